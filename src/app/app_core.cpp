@@ -1,0 +1,89 @@
+#include <QColor>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QPalette>
+#include <QThread>
+#include <QWidget>
+
+#include "app/ble_loop.h"
+#include "app/pc_monitor_app.h"
+
+PCMonitorApp::PCMonitorApp(QWidget* root_window, PlatformServices platform)
+    : root(root_window), services(std::move(platform)) {
+    root->setWindowTitle(QStringLiteral("Quellaris"));
+    root->setFixedSize(560, 640);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, QColor(QStringLiteral("#000000")));
+    root->setPalette(palette);
+    root->setAutoFillBackground(true);
+
+    _setup_application_icon();
+
+    // The shared fields start at their initial values (see the declarations). The BLE loop gets
+    // its own thread now; it stays idle until a BLE attempt submits work.
+    async_loop = new BleLoop;
+    ble_thread = QThread::create([this] { _run_async_loop(); });
+    ble_thread->setObjectName(QStringLiteral("ble_thread"));
+    async_loop->moveToThread(ble_thread);
+    ble_thread->start();
+
+    _init_ui_layout();
+    _start_ui_refresh_loop();
+}
+
+PCMonitorApp::~PCMonitorApp() {
+    // Only tests destroy the application; the program ends through on_close_event. Every worker
+    // is told to stop and joined, so none outlives the fields it uses.
+    {
+        std::lock_guard guard(app_lock);
+        tearing_down = true;
+        is_connected = false;
+        connection_type.clear();
+        is_recording = false;
+        stopwatch_active = false;
+    }
+    _wake_workers();
+    for (;;) {
+        QThread* worker = nullptr;
+        {
+            std::lock_guard guard(workers_mutex_);
+            if (workers_.empty()) break;
+            worker = workers_.front();
+            workers_.pop_front();
+        }
+        worker->wait();
+        delete worker;
+    }
+    async_loop->stop();
+    ble_thread->wait();
+    delete async_loop;
+    delete ble_thread;
+}
+
+void PCMonitorApp::_run_async_loop() {
+    // async_loop was moved to this thread before it started, so closures queued to it run here.
+    QEventLoop loop;
+    loop.exec();
+}
+
+void PCMonitorApp::post_to_ui(std::function<void()> closure) {
+    // A queued call to an object of the UI thread: runs once at the next turn of its event loop,
+    // in posting order, whichever thread posts. Pending calls die with the application object.
+    QMetaObject::invokeMethod(this, std::move(closure), Qt::QueuedConnection);
+}
+
+void PCMonitorApp::on_close_event() {
+    std::shared_ptr<SerialLink> port;
+    {
+        std::lock_guard guard(app_lock);
+        if (is_connected && connection_type == QLatin1String("SERIAL")) port = serial_obj;
+    }
+    if (port) _close_serial_port(port);
+
+    async_loop->stop();
+    if (root) {
+        root->hide();
+        root->deleteLater();
+    }
+    services.process->end_process(0);
+}

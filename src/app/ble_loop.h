@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+// The event loop that runs all Bluetooth LE work. It lives on the BLE thread; any thread may hand
+// it a closure, which runs there in submission order without the caller waiting for it.
+class BleLoop : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void submit(std::function<void()> work);
+    // Ends the loop after the closure it is running; the BLE thread then finishes.
+    void stop();
+};

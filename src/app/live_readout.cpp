@@ -1,0 +1,22 @@
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/pc_monitor_app.h"
+
+void PCMonitorApp::_start_ui_refresh_loop() { _refresh_readout_step(); }
+
+void PCMonitorApp::_refresh_readout_step() {
+    if (!root) return;  // the window is gone; nothing is scheduled again
+
+    PMReading reading;
+    {
+        std::lock_guard guard(app_lock);
+        reading = latest_data;
+    }
+    QLabel* const cells[] = {lbl_std1, lbl_std25, lbl_std10, lbl_atm1, lbl_atm25, lbl_atm10};
+    for (size_t i = 0; i < reading.size(); ++i) cells[i]->setText(reading[i]);
+
+    // Scheduled after the cells are set, so the period is the interval plus one step.
+    QTimer::singleShot(UI_REFRESH_INTERVAL, root, [this] { _refresh_readout_step(); });
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "app/platform_services.h"
+#include "link/pm_reading.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QThread;
+class QWidget;
+class BleLoop;
+class SerialLink;
+class BleClient;
+
+// The whole program: every piece of state, every widget and every worker thread. Each concern
+// defines its member functions in its own source file; fields are public so tests can read them.
+class PCMonitorApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int UI_REFRESH_INTERVAL = 2000;  // ms between two readout steps
+
+    explicit PCMonitorApp(QWidget* root, PlatformServices services = PlatformServices::real());
+    ~PCMonitorApp() override;
+    PCMonitorApp(const PCMonitorApp&) = delete;
+    PCMonitorApp& operator=(const PCMonitorApp&) = delete;
+
+    // --- application core (app/app_core.cpp, app/app_icon.cpp) ---
+    void post_to_ui(std::function<void()> closure);
+    void on_close_event();
+    void _setup_application_icon();
+    void _run_async_loop();
+
+    // --- window (app/window_layout.cpp), status bar and readout (app/status_bar.cpp,
+    // app/live_readout.cpp) ---
+    void _init_ui_layout();
+    void _update_status_network_bar(const QString& state, const QString& text);
+    void _start_ui_refresh_loop();
+    void _refresh_readout_step();
+
+    // --- device link (link/) ---
+    // With from_link set, the line counts only while that link is still the current one.
+    void _parse_incoming_packet(const QString& raw_line,
+                                std::optional<std::uint64_t> from_link = std::nullopt);
+    void _disconnect_current_session();
+    void _handle_disconnection_fault(std::uint64_t link);
+    // Closes the port of a USB link (used by the disconnect and by the shutdown).
+    void _close_serial_port(const std::shared_ptr<SerialLink>& port);
+    void _trigger_usb_connection_thread();
+    void _isolated_usb_connector(std::uint64_t attempt);
+    void _serial_data_stream_reader(std::shared_ptr<SerialLink> link, std::uint64_t link_identity);
+    void _trigger_ble_connection_thread();
+    // Hands a client's disconnect to the BLE thread without waiting for it.
+    void _submit_ble_disconnect(std::shared_ptr<BleClient> client);
+    void _connect_ble_async(std::uint64_t attempt);
+
+    // --- recording (recording/) ---
+    void _decrement_interval();
+    void _increment_interval();
+    void _update_interval_display();
+    void _toggle_recording_state();
+    void _start_recording_engine();
+    void _stop_recording_engine();
+    void _stopwatch_counter_worker(std::uint64_t recording);
+    void _logging_scheduler_worker(std::uint64_t recording);
+
+    // --- worker threads (app/worker_threads.cpp) ---
+    // Starts a background thread (no event loop) that the application joins only when it is
+    // destroyed; the program itself ends without joining.
+    void _start_worker(std::function<void()> body);
+    // Sleeps up to `duration`; wakes early when `still_wanted` (checked under app_lock) stops
+    // holding or the application is torn down. True when the whole time passed still wanted.
+    bool _pause_worker(std::chrono::milliseconds duration,
+                       const std::function<bool()>& still_wanted);
+    // Wakes every pausing worker so it checks its condition again.
+    void _wake_workers();
+
+    // --- fields, in start-up order ---
+    QPointer<QWidget> root;  // null once the window is destroyed
+    PlatformServices services;
+
+    // Shared between threads: read and written under app_lock only.
+    std::mutex app_lock;
+    std::shared_ptr<SerialLink> serial_obj;
+    std::shared_ptr<BleClient> ble_client;
+    bool is_connected = false;
+    QString connection_type;  // "", "SERIAL" or "BLE"
+    PMReading latest_data = placeholder_reading();
+    bool is_recording = false;
+    int record_interval = 1;
+    int log_line_counter = 1;
+    QString current_log_filename;
+    int elapsed_seconds = 0;
+    bool stopwatch_active = false;
+    // Identity of the current connection attempt or link; every press of a connect button takes
+    // a new one, so late events of older attempts and links can be recognised and dropped.
+    std::uint64_t link_id = 0;
+    // Identity of the current recording, so workers of a stopped recording stay silent.
+    std::uint64_t recording_id = 0;
+    bool tearing_down = false;
+
+    BleLoop* async_loop = nullptr;
+    QThread* ble_thread = nullptr;
+
+    // Widgets, created by _init_ui_layout.
+    QLabel* lbl_std1 = nullptr;
+    QLabel* lbl_std25 = nullptr;
+    QLabel* lbl_std10 = nullptr;
+    QLabel* lbl_atm1 = nullptr;
+    QLabel* lbl_atm25 = nullptr;
+    QLabel* lbl_atm10 = nullptr;
+    QLabel* lbl_config_title = nullptr;
+    QLabel* lbl_interval_box = nullptr;
+    QPushButton* btn_usb_connect = nullptr;
+    QPushButton* btn_ble_connect = nullptr;
+    QPushButton* btn_record = nullptr;
+    QLabel* lbl_stopwatch = nullptr;
+    QFrame* status_bar = nullptr;
+    QLabel* lbl_status = nullptr;
+
+    // The record button's look is set by two owners (status looks and recording looks); both
+    // go through _apply_record_button_look so neither overwrites the other's part. UI thread only.
+    QString record_button_background = QStringLiteral("#333333");
+    QString record_button_active_background = QStringLiteral("#152819");
+    void _apply_record_button_look();
+
+private:
+    std::condition_variable_any worker_wake_;
+    std::mutex workers_mutex_;
+    std::list<QThread*> workers_;
+};
