@@ -1,0 +1,85 @@
+#include "bluez_sim_process.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+
+#include "private_system_bus.h"
+
+#ifndef QUELLARIS_BLUEZ_SIM_EXECUTABLE
+#error "QUELLARIS_BLUEZ_SIM_EXECUTABLE must name the quellaris-bluez-sim executable"
+#endif
+
+namespace {
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kCallTimeoutMs = 10000;
+}  // namespace
+
+BluezSimProcess::~BluezSimProcess() { stop(); }
+
+QString BluezSimProcess::start(const QString& bus_address) {
+    stop();
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    end_child_with_parent(*process_);
+    process_->start(QStringLiteral(QUELLARIS_BLUEZ_SIM_EXECUTABLE),
+                    {QStringLiteral("--bus"), bus_address});
+    if (!process_->waitForStarted(kStartTimeoutMs)) {
+        return QStringLiteral("cannot start quellaris-bluez-sim: %1").arg(process_->errorString());
+    }
+    QByteArray output;
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!output.contains("ready")) {
+        if (deadline.hasExpired() || !process_->waitForReadyRead(int(deadline.remainingTime()))) {
+            stop();
+            return QStringLiteral("quellaris-bluez-sim did not get ready");
+        }
+        output += process_->readAllStandardOutput();
+    }
+    static int serial = 0;
+    connection_name_ = QStringLiteral("quellaris-sim-control-%1").arg(++serial);
+    if (!QDBusConnection::connectToBus(bus_address, connection_name_).isConnected()) {
+        stop();
+        return QStringLiteral("cannot reach the private bus at %1").arg(bus_address);
+    }
+    return {};
+}
+
+void BluezSimProcess::stop() {
+    if (!connection_name_.isEmpty()) QDBusConnection::disconnectFromBus(connection_name_);
+    connection_name_.clear();
+    if (process_) stop_child(*process_);
+    process_.reset();
+}
+
+bool BluezSimProcess::running() const { return process_ && process_->state() == QProcess::Running; }
+
+QDBusMessage BluezSimProcess::call(const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.quellaris.BluezSim"), QStringLiteral("/org/quellaris/sim"),
+        QStringLiteral("org.quellaris.BluezSim1"), method);
+    message.setArguments(arguments);
+    QDBusMessage answer =
+        QDBusConnection(connection_name_).call(message, QDBus::Block, kCallTimeoutMs);
+    if (answer.type() == QDBusMessage::ErrorMessage) {
+        qWarning("quellaris-bluez-sim %s failed: %s", qPrintable(method),
+                 qPrintable(answer.errorMessage()));
+    }
+    return answer;
+}
+
+void BluezSimProcess::advertise(const QVariantMap& options) {
+    call(QStringLiteral("Advertise"), {options});
+}
+bool BluezSimProcess::notify(const QByteArray& payload) {
+    return call(QStringLiteral("Notify"), {payload}).arguments().value(0).toBool();
+}
+void BluezSimProcess::switch_off() { call(QStringLiteral("SwitchOff")); }
+void BluezSimProcess::set_powered(bool powered) { call(QStringLiteral("SetPowered"), {powered}); }
+void BluezSimProcess::reset() { call(QStringLiteral("Reset")); }
+QStringList BluezSimProcess::calls() {
+    return call(QStringLiteral("Calls")).arguments().value(0).toStringList();
+}
+QVariantMap BluezSimProcess::state() {
+    return qdbus_cast<QVariantMap>(call(QStringLiteral("State")).arguments().value(0));
+}

@@ -1,0 +1,30 @@
+#include "sim_control.h"
+
+#include <QCoreApplication>
+
+#include "simulated_bluez.h"
+
+SimControl::SimControl(SimulatedBluez& bluez, QObject* parent) : QObject(parent), bluez_(bluez) {}
+
+void SimControl::Advertise(const QVariantMap& options) {
+    SensorScenario scenario;
+    scenario.address = options.value(QStringLiteral("address"), scenario.address).toString();
+    scenario.name = options.value(QStringLiteral("name")).toString();
+    scenario.local_name = options.value(QStringLiteral("local_name")).toString();
+    scenario.refuse_connect = options.value(QStringLiteral("refuse_connect"), false).toBool();
+    scenario.has_characteristic =
+        options.value(QStringLiteral("has_characteristic"), true).toBool();
+    scenario.has_config_descriptor =
+        options.value(QStringLiteral("has_config_descriptor"), true).toBool();
+    scenario.resolve_services = options.value(QStringLiteral("resolve_services"), true).toBool();
+    bluez_.advertise(scenario);
+}
+
+bool SimControl::Notify(const QByteArray& payload) { return bluez_.notify(payload); }
+void SimControl::SwitchOff() { bluez_.switch_off(); }
+void SimControl::SetPowered(bool powered) { bluez_.set_powered(powered); }
+void SimControl::Reset() { bluez_.reset(); }
+QStringList SimControl::Calls() { return bluez_.calls(); }
+void SimControl::ClearCalls() { bluez_.clear_calls(); }
+QVariantMap SimControl::State() { return bluez_.state(); }
+void SimControl::Quit() { QCoreApplication::quit(); }
