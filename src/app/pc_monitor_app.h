@@ -23,6 +23,7 @@ class QWidget;
 class BleLoop;
 class SerialLink;
 class BleClient;
+class QLowEnergyCharacteristic;
 
 // The whole program: every piece of state, every widget and every worker thread. Each concern
 // defines its member functions in its own source file; fields are public so tests can read them.
@@ -64,6 +65,11 @@ public:
     // Hands a client's disconnect to the BLE thread without waiting for it.
     void _submit_ble_disconnect(std::shared_ptr<BleClient> client);
     void _connect_ble_async(std::uint64_t attempt);
+    // BLE thread: one notification payload of the link `from_link`, handled as one line.
+    void _on_ble_notification_received(const QLowEnergyCharacteristic& characteristic,
+                                       const QByteArray& data, std::uint64_t from_link);
+    // BLE thread: `client` lost its connection; only the current link's client counts.
+    void _on_ble_disconnected(BleClient* client);
 
     // --- recording (recording/) ---
     void _decrement_interval();
