@@ -39,5 +39,11 @@ void PCMonitorApp::_handle_disconnection_fault(std::uint64_t link) {
         recording = is_recording;
     }
     if (recording) _stop_recording_engine();
-    _update_status_network_bar(QStringLiteral("FAILED"), QStringLiteral("Device connection lost."));
+    // Posted under the lock and only while no press has come since: otherwise the message would
+    // land on top of the next attempt's look.
+    std::lock_guard guard(app_lock);
+    if (link == link_id) {
+        _update_status_network_bar(QStringLiteral("FAILED"),
+                                   QStringLiteral("Device connection lost."));
+    }
 }

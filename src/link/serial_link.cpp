@@ -1,0 +1,114 @@
+#include "link/serial_link.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <algorithm>
+
+#include "link/serial_port_claims.h"
+
+SerialLink::SerialLink(QString name, QString path)
+    : device_name(std::move(name)), open_path(std::move(path)) {}
+
+// The owner thread always calls close() before it lets go of the link; a port that is still open
+// here would be destroyed on a foreign thread.
+SerialLink::~SerialLink() = default;
+
+void SerialLink::request_close() { close_requested_.store(true); }
+
+bool SerialLink::wait_released(std::chrono::milliseconds limit) {
+    std::unique_lock lock(release_mutex_);
+    return released_changed_.wait_for(lock, limit, [this] { return released_; });
+}
+
+bool SerialLink::claim_device(std::chrono::milliseconds limit,
+                              const std::function<bool()>& still_wanted) {
+    claimed_ = serial_port_claims::acquire(open_path, limit, still_wanted);
+    return claimed_;
+}
+
+QString SerialLink::open() {
+    port_ = std::make_unique<QSerialPort>();
+    port_->setPortName(open_path);
+    port_->setBaudRate(BAUD_RATE);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    // Read-only: the program only listens and never writes a byte to the device.
+    if (port_->open(QIODevice::ReadOnly)) return {};
+    QString error = port_->errorString();
+    port_.reset();
+    return error.isEmpty() ? QStringLiteral("Unknown error") : error;
+}
+
+SerialLink::WaitResult SerialLink::wait_for_bytes(std::chrono::milliseconds limit) {
+    port_->clearError();
+    // waitForReadyRead pulls the system's bytes into the port's buffer; bytesAvailable alone
+    // only counts what was pulled before.
+    if (port_->waitForReadyRead(static_cast<int>(limit.count()))) return WaitResult::Bytes;
+    // Anything but a plain time-out is the fault: an unplugged device shows up as a read error
+    // whose text means nothing.
+    const QSerialPort::SerialPortError error = port_->error();
+    return error == QSerialPort::NoError || error == QSerialPort::TimeoutError
+               ? WaitResult::TimedOut
+               : WaitResult::Failed;
+}
+
+SerialLink::ReadOutcome SerialLink::read_line(QByteArray& line,
+                                              const std::function<bool()>& still_wanted) {
+    line.clear();
+    if (!port_ || !port_->isOpen()) return ReadOutcome::Fault;
+    if (port_->bytesAvailable() == 0) {
+        switch (wait_for_bytes(std::chrono::milliseconds(0))) {
+            case WaitResult::Failed:
+                return ReadOutcome::Fault;
+            case WaitResult::TimedOut:
+                if (port_->bytesAvailable() == 0) return ReadOutcome::Nothing;
+                break;
+            case WaitResult::Bytes:
+                break;
+        }
+    }
+
+    // The time-out counts from the last byte received, and is tracked here in short slices so
+    // that a close request never waits for a whole second.
+    QElapsedTimer since_last_byte;
+    since_last_byte.start();
+    for (;;) {
+        const qint64 room = MAX_LINE_BYTES - line.size();
+        const QByteArray waiting = port_->peek(std::min(port_->bytesAvailable(), room));
+        const qsizetype feed = waiting.indexOf('\n');
+        if (feed >= 0) {
+            line += port_->read(feed + 1);
+            return ReadOutcome::Line;
+        }
+        if (!waiting.isEmpty()) {
+            line += port_->read(waiting.size());
+            since_last_byte.restart();
+        }
+        if (line.size() >= MAX_LINE_BYTES) return ReadOutcome::Line;
+
+        const auto left = READ_TIMEOUT - std::chrono::milliseconds(since_last_byte.elapsed());
+        if (left <= std::chrono::milliseconds(0)) return ReadOutcome::Line;
+        if (!still_wanted()) return ReadOutcome::Ended;
+        if (wait_for_bytes(std::min(left, WAIT_SLICE)) == WaitResult::Failed) {
+            return ReadOutcome::Fault;
+        }
+    }
+}
+
+void SerialLink::close() {
+    if (port_) {
+        port_->close();
+        port_.reset();
+    }
+    if (claimed_) {
+        serial_port_claims::release(open_path);
+        claimed_ = false;
+    }
+    {
+        std::lock_guard lock(release_mutex_);
+        released_ = true;
+    }
+    released_changed_.notify_all();
+}

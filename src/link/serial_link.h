@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QSerialPort;
+
+// The port of one USB link.
+//
+// Thread rule: a QSerialPort may be used by one thread only, and closing it while another thread
+// waits on it is a data race (on real USB hardware a close can also block for a long time). So the
+// port is created, opened, read, closed and destroyed on one thread: the link's connector thread,
+// which goes on as its reader. Every other thread only asks for the close (request_close), which
+// the reader notices within one wait slice, and may wait until it has happened (wait_released).
+class SerialLink {
+public:
+    static constexpr qint32 BAUD_RATE = 115200;
+    // Longest wait for the next byte of a line that has begun.
+    static constexpr std::chrono::milliseconds READ_TIMEOUT{1000};
+    // The reader never blocks in the port longer than this, so a close request is seen quickly.
+    static constexpr std::chrono::milliseconds WAIT_SLICE{50};
+    // A device that streams without line feeds would grow one line without bound: at this size
+    // the bytes so far are handed over as a line and reading goes on.
+    static constexpr qsizetype MAX_LINE_BYTES = 4096;
+
+    enum class ReadOutcome {
+        Nothing,  // no byte was waiting
+        Line,     // `line` holds one line (or what came before the time-out or the cap)
+        Ended,    // the link stopped being wanted while a line was coming in
+        Fault,    // the port failed: unplugged or broken
+    };
+
+    SerialLink(QString device_name, QString open_path);
+    ~SerialLink();
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
+
+    const QString device_name;  // as shown to the user
+    const QString open_path;
+
+    // --- any thread ---
+    void request_close();
+    bool close_requested() const { return close_requested_.load(); }
+    // Waits up to `limit` for the owner thread to close the port. True once it is closed.
+    bool wait_released(std::chrono::milliseconds limit);
+
+    // --- owner thread only ---
+    // Waits for an earlier link of this process to let go of the same device; false once the
+    // attempt is no longer wanted.
+    bool claim_device(std::chrono::milliseconds limit, const std::function<bool()>& still_wanted);
+    // Opens read-only at 115200 baud, 8N1, no flow control; sets no modem-control line. Returns
+    // an empty text on success, else the error's text.
+    QString open();
+    // One reader pass: if bytes are waiting, reads one line up to and including its line feed,
+    // or the bytes that came before READ_TIMEOUT passed without a new byte, or MAX_LINE_BYTES.
+    // `still_wanted` is asked between wait slices.
+    ReadOutcome read_line(QByteArray& line, const std::function<bool()>& still_wanted);
+    // Closes and destroys the port and lets go of the device. Safe to call more than once.
+    void close();
+
+private:
+    enum class WaitResult { Bytes, TimedOut, Failed };
+    WaitResult wait_for_bytes(std::chrono::milliseconds limit);
+
+    std::unique_ptr<QSerialPort> port_;  // owner thread only
+    bool claimed_ = false;               // owner thread only
+    std::atomic<bool> close_requested_{false};
+
+    std::mutex release_mutex_;
+    std::condition_variable released_changed_;
+    bool released_ = false;
+};
