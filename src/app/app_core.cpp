@@ -7,6 +7,7 @@
 
 #include "app/ble_loop.h"
 #include "app/pc_monitor_app.h"
+#include "link/serial_link.h"
 
 PCMonitorApp::PCMonitorApp(QWidget* root_window, PlatformServices platform)
     : root(root_window), services(std::move(platform)) {
@@ -78,7 +79,12 @@ void PCMonitorApp::on_close_event() {
         std::lock_guard guard(app_lock);
         if (is_connected && connection_type == QLatin1String("SERIAL")) port = serial_obj;
     }
-    if (port) _close_serial_port(port);
+    if (port) {
+        // The link's own thread closes the port; wait briefly so the device is really released
+        // (its lock and line settings) before the process ends.
+        _close_serial_port(port);
+        port->wait_released(std::chrono::seconds(1));
+    }
 
     async_loop->stop();
     if (root) {
