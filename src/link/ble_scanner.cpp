@@ -1,0 +1,45 @@
+#include "link/ble_scanner.h"
+
+#include <QBluetoothDeviceDiscoveryAgent>
+#include <QTimer>
+
+BleScanner::BleScanner(QString wanted_name, std::chrono::milliseconds limit, QObject* parent)
+    : QObject(parent), wanted_name_(std::move(wanted_name)), limit_(limit) {}
+
+void BleScanner::start(Done done) {
+    done_ = std::move(done);
+    agent_ = new QBluetoothDeviceDiscoveryAgent(this);
+    agent_->setLowEnergyDiscoveryTimeout(int(limit_.count()));
+    // The agent may report devices and errors from inside start(), so every signal is connected
+    // first, and each outcome is handed on through the event loop.
+    auto consider = [this](const QBluetoothDeviceInfo& info) {
+        // The stack's record carries the advertised local name when the device has no other.
+        if (info.name() != wanted_name_) return;
+        finish({info, {}});
+    };
+    connect(agent_, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, consider);
+    connect(agent_, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
+            [consider](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) {
+                consider(info);
+            });
+    connect(agent_, &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { finish({}); });
+    connect(agent_, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this, [this] {
+        const QString text = agent_->errorString();
+        finish({std::nullopt, text.isEmpty() ? QStringLiteral("Bluetooth scan failed") : text});
+    });
+    agent_->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+}
+
+void BleScanner::cancel() {
+    done_ = nullptr;
+    if (agent_ && agent_->isActive()) agent_->stop();
+}
+
+void BleScanner::finish(Result result) {
+    if (!done_) return;  // already finished or cancelled
+    Done done = std::exchange(done_, nullptr);
+    // Stopping at the first match ends the scan well before its time limit.
+    if (agent_->isActive()) agent_->stop();
+    QTimer::singleShot(0, this,
+                       [done = std::move(done), result = std::move(result)] { done(result); });
+}

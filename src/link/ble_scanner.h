@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QBluetoothDeviceInfo>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QBluetoothDeviceDiscoveryAgent;
+
+// One scan for a BLE device advertising under an exact name (case-sensitive), with a time limit.
+// Lives on the BLE thread and is used only there.
+class BleScanner : public QObject {
+    Q_OBJECT
+public:
+    struct Result {
+        std::optional<QBluetoothDeviceInfo> device;  // set: found
+        QString error;                               // set: the scan failed with this text
+        // Neither set: the time limit passed without a match.
+    };
+    using Done = std::function<void(const Result&)>;
+
+    BleScanner(QString wanted_name, std::chrono::milliseconds limit, QObject* parent);
+
+    // Calls `done` once, from the event loop (never from inside start()), unless cancelled.
+    void start(Done done);
+    // Stops the scan; `done` is not called any more.
+    void cancel();
+
+private:
+    void finish(Result result);
+
+    QString wanted_name_;
+    std::chrono::milliseconds limit_;
+    QBluetoothDeviceDiscoveryAgent* agent_ = nullptr;
+    Done done_;
+};
