@@ -1,19 +1,12 @@
-#include "sensor_sim_process.h"
+#include "support/serial/sensor_sim_process.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 
-namespace {
-
-// The build tells where the simulator is; a build without that hint looks beside the tests.
-QString simulator_path() {
-#ifdef QUELLARIS_SENSOR_SIM_PATH
-    return QStringLiteral(QUELLARIS_SENSOR_SIM_PATH);
-#else
-    return QCoreApplication::applicationDirPath() +
-           QStringLiteral("/../tools/sensor-sim/quellaris-sensor-sim");
+#ifndef QUELLARIS_SENSOR_SIM_PATH
+#error "QUELLARIS_SENSOR_SIM_PATH must name the quellaris-sensor-sim executable"
 #endif
-}
+
+namespace {
 
 qint64 parse_received(const QString& answer) {
     if (!answer.startsWith("received ")) return -1;
@@ -34,7 +27,7 @@ SensorSimProcess::~SensorSimProcess() {
 }
 
 bool SensorSimProcess::start() {
-    process_.setProgram(simulator_path());
+    process_.setProgram(QStringLiteral(QUELLARIS_SENSOR_SIM_PATH));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start();
     if (!process_.waitForStarted(10000)) {
