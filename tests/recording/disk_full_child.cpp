@@ -1,0 +1,75 @@
+// A recording whose second row hits the file size limit half-way, as on a full disk. Run in a
+// process of its own, since the limit holds for the whole process. The limit is lifted after the
+// first fault, so the next pass can show which index it writes. Prints the fault lines it saw.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <csignal>
+#include <cstdio>
+
+#include "disk_full_scenario.h"
+#include "recording/log_row.h"
+#include "support/test_platform.h"
+
+namespace {
+
+bool wait_for(const std::function<bool()>& condition) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > 30000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+int count_lines(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : 0;
+}
+
+bool set_size_limit(rlim_t soft) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    limit.rlim_cur = soft == RLIM_INFINITY ? limit.rlim_max : soft;
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 2) return 2;
+    // Past the limit a write fails with EFBIG instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    TestPlatform platform;
+    platform.clock->pin(disk_full_scenario::START);
+    PlatformServices services = platform.services();
+    services.home = std::make_shared<FixedHomeDirectory>(QString::fromLocal8Bit(argv[1]));
+    auto* window = new MainWindow;
+    auto monitor = std::make_unique<PCMonitorApp>(window, services);
+    {
+        std::lock_guard guard(monitor->app_lock);
+        monitor->latest_data = disk_full_scenario::READING;
+    }
+    monitor->_update_status_network_bar(QStringLiteral("CONNECTED"), QStringLiteral("up"));
+    drain_posted(*monitor);
+
+    const QByteArray row = log_row_line(1, disk_full_scenario::START, disk_full_scenario::READING);
+    if (!set_size_limit(log_header_line().size() + row.size() + row.size() / 2)) return 4;
+    monitor->btn_record->click();
+    const QString path = log_file_path(services.home->path(), disk_full_scenario::START);
+    if (!wait_for([&] { return !platform.out->lines().isEmpty(); })) return 5;
+    if (!set_size_limit(RLIM_INFINITY)) return 6;
+    if (!wait_for([&] { return count_lines(path) >= 3; })) return 7;
+    monitor->btn_record->click();
+
+    for (const QString& line : platform.out->lines()) std::printf("%s\n", qPrintable(line));
+    monitor.reset();
+    delete window;
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "disk_full_scenario.h"
+#include "recording/log_row.h"
+
+class DiskFullTest : public QObject {
+    Q_OBJECT
+private slots:
+    void half_written_row_is_cut_off_and_its_index_reused();
+};
+
+void DiskFullTest::half_written_row_is_cut_off_and_its_index_reused() {
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QStringLiteral(QUELLARIS_DISK_FULL_CHILD), {home.path()});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray printed = child.readAllStandardOutput();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(QStringLiteral("exit %1: %2")
+                            .arg(child.exitCode())
+                            .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
+
+    // Every pass that met the limit said so with the system's words, and the file holds only
+    // complete rows: row 1, then row 2 written by the first pass after the limit was lifted.
+    const QList<QByteArray> faults = printed.trimmed().split('\n');
+    QVERIFY(!faults.isEmpty());
+    for (const QByteArray& line : faults) {
+        QCOMPARE(line, QByteArray("Disk Write Fault Error: File too large"));
+    }
+    QFile log(log_file_path(home.path(), disk_full_scenario::START));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(),
+             log_header_line() +
+                 log_row_line(1, disk_full_scenario::START, disk_full_scenario::READING) +
+                 log_row_line(2, disk_full_scenario::START, disk_full_scenario::READING));
+}
+
+QTEST_GUILESS_MAIN(DiskFullTest)
+#include "disk_full_test.moc"
