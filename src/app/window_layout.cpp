@@ -9,9 +9,9 @@
 
 #include "app/pc_monitor_app.h"
 
-// Margins in the style sheets below are empty space outside a widget (its parent's black shows
-// through); padding is space inside it. Fonts are set in the style sheets too, since a style
-// sheet would override a font set in code.
+// Margins in the style sheets below are empty space outside a widget's border (the parent's black
+// shows through); padding is space inside it. Fonts are set in the style sheets too, since a
+// style sheet would override a font set in code.
 namespace {
 
 QString font_css(const char* family, int points, bool bold) {
@@ -26,22 +26,43 @@ QLabel* make_label(QWidget* parent, const QString& name, const QString& text, co
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(alignment);
+    // A style sheet margin counts as a frame for QLabel, which would then indent left-aligned
+    // text by half an "x" on top of the margin.
+    label->setIndent(0);
     label->setStyleSheet(QStringLiteral("QLabel#%1 { %2 }").arg(name, css));
     return label;
 }
 
-// A widget of `characters` average characters of its own font, plus its frame.
-int character_width(const QWidget* widget, int characters, int frame) {
-    return QFontMetrics(widget->font()).averageCharWidth() * characters + 2 * frame;
+// Fixes a widget's content width at `characters` average characters of its own (style sheet)
+// font; min-width in a style sheet counts the content only, so margin, border and padding add.
+void set_character_width(QWidget* widget, int characters) {
+    widget->ensurePolished();
+    const int width = QFontMetrics(widget->font()).averageCharWidth() * characters;
+    widget->setStyleSheet(widget->styleSheet() +
+                          QStringLiteral(" #%1 { min-width: %2px; max-width: %2px; }")
+                              .arg(widget->objectName())
+                              .arg(width));
 }
 
-QWidget* make_row(QWidget* parent, int top_bottom_margin) {
+// A row of the control area: its widgets side by side, the group centred horizontally.
+QWidget* make_row(QWidget* parent, const QString& name, int top_bottom_margin) {
     auto* row = new QWidget(parent);
+    row->setObjectName(name);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, top_bottom_margin, 0, top_bottom_margin);
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignHCenter);
     return row;
+}
+
+// Buttons take the keyboard focus by Tab only: a click does not leave a focus mark on them.
+QPushButton* make_button(QWidget* parent, const QString& name, const QString& text,
+                         const QString& rules) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setStyleSheet(rules);
+    return button;
 }
 
 }  // namespace
@@ -50,6 +71,7 @@ void PCMonitorApp::_init_ui_layout() {
     auto* window_layout = new QVBoxLayout(root);
     window_layout->setContentsMargins(0, 0, 0, 0);
     window_layout->setSpacing(0);
+    const QString black = QStringLiteral("background-color: #000000; ");
 
     // 1. Title band.
     auto* title_band = new QFrame(root);
@@ -65,7 +87,8 @@ void PCMonitorApp::_init_ui_layout() {
                        font_css("Arial", 16, true)));
     window_layout->addWidget(title_band);
 
-    // 2. Readout grid: rows keep their height at the top; the panel absorbs spare height below.
+    // 2. Readout grid: rows keep their height at the top; the panel absorbs spare height below,
+    // also when the elapsed-time line comes and goes.
     auto* readout = new QFrame(root);
     readout->setObjectName(QStringLiteral("readout_panel"));
     readout->setStyleSheet(QStringLiteral("QFrame#readout_panel { background-color: #000000; }"));
@@ -75,7 +98,6 @@ void PCMonitorApp::_init_ui_layout() {
     for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
     grid->setRowStretch(4, 1);
 
-    const QString black = QStringLiteral("background-color: #000000; ");
     grid->addWidget(make_label(readout, QStringLiteral("lbl_corner"), QString(),
                                black + QStringLiteral("margin: 5px 0px;")),
                     0, 0);
@@ -90,6 +112,7 @@ void PCMonitorApp::_init_ui_layout() {
 
     const QString row_css = QStringLiteral("color: #FFFFFF; ") + black +
                             font_css("Arial", 14, true) + QStringLiteral(" margin: 12px 10px;");
+    // The border has the cell's own colour: flat, no frame line shows.
     const auto value_css = [](const char* colour, const char* background) {
         return QStringLiteral("color: %1; background-color: %2; border: 1px solid %2; ")
                    .arg(QLatin1String(colour), QLatin1String(background)) +
@@ -127,6 +150,7 @@ void PCMonitorApp::_init_ui_layout() {
 
     // 3. Divider.
     auto* divider_row = new QWidget(root);
+    divider_row->setObjectName(QStringLiteral("divider_row"));
     auto* divider_layout = new QHBoxLayout(divider_row);
     divider_layout->setContentsMargins(30, 5, 30, 5);
     auto* divider = new QFrame(divider_row);
@@ -149,28 +173,26 @@ void PCMonitorApp::_init_ui_layout() {
         QStringLiteral("color: #B0B0B0; ") + black + font_css("Arial", 11, false));
     control_layout->addWidget(lbl_config_title, 0, Qt::AlignHCenter);
 
-    const QString arrow_css =
-        QStringLiteral("color: #18C330; background-color: #000000; border: none; ") +
-        font_css("Arial", 14, false) + QStringLiteral(" margin: 0px 15px;");
+    // The arrows keep their look when pressed or under the pointer: same background, and no
+    // pressed shift of the label (a flat button has none).
     const auto make_arrow = [&](QWidget* parent, const QString& name, const QString& text) {
-        auto* button = new QPushButton(text, parent);
-        button->setObjectName(name);
+        auto* button = make_button(
+            parent, name, text,
+            QStringLiteral("QPushButton#%1, QPushButton#%1:hover, QPushButton#%1:pressed { "
+                           "color: #18C330; background-color: #000000; border: none; %2 "
+                           "margin: 0px 15px; }")
+                .arg(name, font_css("Arial", 14, false)));
         button->setFlat(true);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton#%1 { %2 } QPushButton#%1:hover, QPushButton#%1:pressed "
-                           "{ background-color: #000000; }")
-                .arg(name, arrow_css));
         return button;
     };
-    QWidget* stepper_row = make_row(controls, 5);
+    QWidget* stepper_row = make_row(controls, QStringLiteral("stepper_row"), 5);
     auto* btn_decrement =
         make_arrow(stepper_row, QStringLiteral("btn_interval_down"), QStringLiteral("\u25C0"));
     lbl_interval_box =
         make_label(stepper_row, QStringLiteral("lbl_interval_box"), QStringLiteral("1 s"),
                    QStringLiteral("color: #FFFFFF; ") + black + font_css("Arial", 12, true) +
                        QStringLiteral(" border: 1px solid #18C330; margin: 5px 0px;"));
-    lbl_interval_box->ensurePolished();
-    lbl_interval_box->setFixedWidth(character_width(lbl_interval_box, 8, 1));
+    set_character_width(lbl_interval_box, 8);
     auto* btn_increment =
         make_arrow(stepper_row, QStringLiteral("btn_interval_up"), QStringLiteral("\u25B6"));
     stepper_row->layout()->addWidget(btn_decrement);
@@ -178,17 +200,15 @@ void PCMonitorApp::_init_ui_layout() {
     stepper_row->layout()->addWidget(btn_increment);
     control_layout->addWidget(stepper_row);
 
-    QWidget* connect_row = make_row(controls, 5);
+    QWidget* connect_row = make_row(controls, QStringLiteral("connect_row"), 5);
     const auto make_connect = [&](const QString& name, const QString& text,
                                   const char* background) {
-        auto* button = new QPushButton(text, connect_row);
-        button->setObjectName(name);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton#%1 { color: #FFFFFF; background-color: %2; "
-                           "border: 1px solid #5A5A5A; %3 margin: 0px 8px; }")
-                .arg(name, QLatin1String(background), font_css("Arial", 10, true)));
-        button->ensurePolished();
-        button->setFixedWidth(character_width(button, 18, 1) + 16);
+        auto* button =
+            make_button(connect_row, name, text,
+                        QStringLiteral("QPushButton#%1 { color: #FFFFFF; background-color: %2; "
+                                       "border: 1px solid #5A5A5A; %3 margin: 0px 8px; }")
+                            .arg(name, QLatin1String(background), font_css("Arial", 10, true)));
+        set_character_width(button, 18);
         connect_row->layout()->addWidget(button);
         return button;
     };
@@ -198,14 +218,16 @@ void PCMonitorApp::_init_ui_layout() {
                                    QStringLiteral("CONNECT VIA BLE"), "#0F1F2E");
     control_layout->addWidget(connect_row);
 
-    QWidget* record_row = make_row(controls, 8);
-    btn_record = new QPushButton(QStringLiteral("RECORD"), record_row);
-    btn_record->setObjectName(QStringLiteral("btn_record"));
+    QWidget* record_row = make_row(controls, QStringLiteral("record_row"), 8);
+    btn_record =
+        make_button(record_row, QStringLiteral("btn_record"), QStringLiteral("RECORD"), QString());
     btn_record->setEnabled(false);
     _apply_record_button_look();
     record_row->layout()->addWidget(btn_record);
     control_layout->addWidget(record_row);
 
+    // Hidden until a recording runs; a hidden widget takes no room, so at start the control
+    // area ends with the record row.
     lbl_stopwatch =
         make_label(controls, QStringLiteral("lbl_stopwatch"), QStringLiteral("Elapsed Time: 0s"),
                    QStringLiteral("color: #97E0A0; ") + black + font_css("Arial", 10, true) +
@@ -214,7 +236,7 @@ void PCMonitorApp::_init_ui_layout() {
     control_layout->addWidget(lbl_stopwatch, 0, Qt::AlignHCenter);
     window_layout->addWidget(controls);
 
-    // 5. Status bar, docked below everything else.
+    // 5. Status bar, docked below everything else; long messages are cut, never wrapped.
     status_bar = new QFrame(root);
     status_bar->setObjectName(QStringLiteral("status_bar"));
     status_bar->setFixedHeight(30);
@@ -228,6 +250,8 @@ void PCMonitorApp::_init_ui_layout() {
                        font_css("Arial", 10, true) +
                        QStringLiteral(" padding-left: 15px; padding-right: 15px;"),
                    Qt::AlignLeft | Qt::AlignVCenter);
+    // The message's length must not widen the window's minimum size.
+    lbl_status->setMinimumWidth(1);
     status_layout->addWidget(lbl_status);
     window_layout->addWidget(status_bar);
 
