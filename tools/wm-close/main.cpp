@@ -1,0 +1,138 @@
+// Waits for the top-level window of a process to be mapped, prints what the window manager would
+// see of it, then asks it to close the way a window manager does: a WM_DELETE_WINDOW client
+// message. The X server is the one named by DISPLAY.
+//
+//   quellaris-wm-close [--timeout SECONDS] [--no-close] PID
+//
+// Output, one line: title=<WM_NAME> size=<w>x<h> min=<w>x<h> max=<w>x<h> (0x0 where no hint).
+// Exit status: 0 done, 1 no such window in time, 2 usage or no X server.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+namespace {
+
+std::optional<long> window_pid(Display* display, Window window, Atom pid_atom) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &remaining, &data) != Success) {
+        return std::nullopt;
+    }
+    std::optional<long> pid;
+    if (data && type == XA_CARDINAL && format == 32 && count == 1) {
+        pid = *reinterpret_cast<long*>(data);
+    }
+    if (data) XFree(data);
+    return pid;
+}
+
+// The mapped top-level window of `pid`, or None. Without a window manager, top-level windows are
+// children of the root window.
+Window find_window(Display* display, long pid) {
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root_return = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children,
+                    &count)) {
+        return None;
+    }
+    Window found = None;
+    for (unsigned int i = 0; i < count && found == None; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+        if (attributes.map_state != IsViewable) continue;
+        if (window_pid(display, children[i], pid_atom) == pid) found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+void describe(Display* display, Window window) {
+    char* name = nullptr;
+    XFetchName(display, window, &name);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(display, window, &hints, &supplied);
+    const bool has_min = hints.flags & PMinSize;
+    const bool has_max = hints.flags & PMaxSize;
+    std::printf("title=%s size=%dx%d min=%dx%d max=%dx%d\n", name ? name : "", attributes.width,
+                attributes.height, has_min ? hints.min_width : 0, has_min ? hints.min_height : 0,
+                has_max ? hints.max_width : 0, has_max ? hints.max_height : 0);
+    std::fflush(stdout);
+    if (name) XFree(name);
+}
+
+void request_close(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: quellaris-wm-close [--timeout SECONDS] [--no-close] PID\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double timeout_seconds = 20;
+    bool close = true;
+    long pid = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
+            timeout_seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--no-close") == 0) {
+            close = false;
+        } else if (pid == 0 && std::atol(argv[i]) > 0) {
+            pid = std::atol(argv[i]);
+        } else {
+            return usage();
+        }
+    }
+    if (pid == 0) return usage();
+
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "quellaris-wm-close: cannot open display %s\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+        return 2;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+    Window window = None;
+    while ((window = find_window(display, pid)) == None) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "quellaris-wm-close: no mapped window of process %ld\n", pid);
+            XCloseDisplay(display);
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    describe(display, window);
+    if (close) request_close(display, window);
+    XCloseDisplay(display);
+    return 0;
+}
