@@ -1,5 +1,6 @@
 #include "usb_rig.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
@@ -47,7 +48,9 @@ qint64 UsbRig::finish() {
 
 StatusHistory::StatusHistory(PCMonitorApp& app) : app_(app) {
     note();
-    app_.installEventFilter(this);
+    // Watches the whole application: closures reach the UI thread as queued calls, whichever
+    // object carries them.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 QStringList StatusHistory::texts() {

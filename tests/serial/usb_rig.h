@@ -32,8 +32,8 @@ struct UsbRig {
     std::unique_ptr<TestApp> test;
 };
 
-// Every text lbl_status has shown, in order: checked before each posted closure runs, so a
-// message that is replaced within the same turn of the event loop is still seen.
+// Every text lbl_status has shown, in order: checked before each queued call runs, and each posted
+// closure is a queued call of its own, so a message that is soon replaced is still seen.
 class StatusHistory : public QObject {
 public:
     explicit StatusHistory(PCMonitorApp& app);
