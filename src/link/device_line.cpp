@@ -1,7 +1,7 @@
 #include "link/device_line.h"
 
-#include <QList>
 #include <QStringView>
+#include <tuple>
 
 namespace {
 
@@ -34,9 +34,29 @@ qsizetype valid_utf8_length(const unsigned char* bytes, qsizetype size, qsizetyp
     return length;
 }
 
-bool is_diagnostic(const QString& line) {
-    return line.contains(QLatin1String("drv:")) || line.contains(QLatin1String("mode:")) ||
-           line.contains(QLatin1String("ERROR"));
+// The code point of a valid sequence of `length` bytes (see valid_utf8_length).
+char32_t decode_sequence(const unsigned char* bytes, qsizetype length) {
+    static constexpr unsigned char LEAD_MASK[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code_point = bytes[0] & LEAD_MASK[length];
+    for (qsizetype k = 1; k < length; ++k) code_point = (code_point << 6) | (bytes[k] & 0x3F);
+    return code_point;
+}
+
+// Whether the line holds "drv:", "mode:" or "ERROR" (case-sensitive). One pass that compares
+// only where a mark could end: three general substring searches cost more than the whole parse.
+bool is_diagnostic(QStringView line) {
+    const auto mark_ends_at = [line](qsizetype end, QLatin1String mark) {
+        return end >= mark.size() && line.sliced(end - mark.size(), mark.size()) == mark;
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c == u':' && (mark_ends_at(i + 1, QLatin1String("drv:")) ||
+                          mark_ends_at(i + 1, QLatin1String("mode:")))) {
+            return true;
+        }
+        if (c == u'R' && mark_ends_at(i + 1, QLatin1String("ERROR"))) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -48,36 +68,61 @@ QString decode_device_bytes(const QByteArray& bytes) {
     // Fast path: most lines are plain ASCII.
     qsizetype i = 0;
     while (i < size && data[i] < 0x80) ++i;
-    if (i == size) return QString::fromLatin1(bytes).trimmed();
+    if (i == size) {
+        // Trimmed before the copy: the same whitespace as QString::trimmed within ASCII.
+        const auto is_space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        qsizetype begin = 0;
+        qsizetype end = size;
+        while (begin < end && is_space(data[begin])) ++begin;
+        while (end > begin && is_space(data[end - 1])) --end;
+        return QString::fromLatin1(bytes.constData() + begin, end - begin);
+    }
 
-    QByteArray valid;
-    valid.reserve(size);
-    valid.append(bytes.constData(), i);
+    // Decoded straight into the result: no sequence gives more UTF-16 units than it has bytes.
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    qsizetype used = 0;
+    for (qsizetype k = 0; k < i; ++k) out[used++] = QChar(data[k]);
     while (i < size) {
         const qsizetype length = valid_utf8_length(data, size, i);
         if (length == 0) {
             ++i;  // an invalid byte is dropped; decoding resumes at the next one
             continue;
         }
-        valid.append(bytes.constData() + i, length);
+        const char32_t code_point = decode_sequence(data + i, length);
+        if (QChar::requiresSurrogates(code_point)) {
+            out[used++] = QChar(QChar::highSurrogate(code_point));
+            out[used++] = QChar(QChar::lowSurrogate(code_point));
+        } else {
+            out[used++] = QChar(static_cast<char16_t>(code_point));
+        }
         i += length;
     }
-    return QString::fromUtf8(valid).trimmed();
+    text.truncate(used);
+    return std::move(text).trimmed();
 }
 
 std::optional<PMReading> parse_device_line(const QString& raw_line) {
-    if (raw_line.isEmpty()) return std::nullopt;
-    const QString clean = raw_line.trimmed();
-    if (is_diagnostic(clean)) return std::nullopt;
+    constexpr qsizetype FIELDS = std::tuple_size_v<PMReading>;
+    const QStringView clean = QStringView(raw_line).trimmed();
+    if (clean.isEmpty() || is_diagnostic(clean)) return std::nullopt;
+    // Every comma separates, so six fields need exactly five; the count rejects most malformed
+    // lines before any text is copied.
+    if (clean.count(u',') != FIELDS - 1) return std::nullopt;
 
-    PMReading reading;
-    qsizetype count = 0;
-    for (const QStringView token : QStringView(clean).split(u',')) {
-        if (count == static_cast<qsizetype>(reading.size())) return std::nullopt;
-        const QStringView value = token.trimmed();
-        if (value.isEmpty()) return std::nullopt;
-        reading[count++] = value.toString();
+    QStringView values[FIELDS];
+    qsizetype start = 0;
+    for (qsizetype field = 0; field < FIELDS; ++field) {
+        const qsizetype end = field + 1 < FIELDS ? clean.indexOf(u',', start) : clean.size();
+        QStringView value = clean.sliced(start, end - start);
+        if (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())) {
+            value = value.trimmed();
+        }
+        values[field] = value;
+        if (values[field].isEmpty()) return std::nullopt;
+        start = end + 1;
     }
-    if (count != static_cast<qsizetype>(reading.size())) return std::nullopt;
+    PMReading reading;
+    for (qsizetype field = 0; field < FIELDS; ++field) reading[field] = values[field].toString();
     return reading;
 }
