@@ -63,6 +63,15 @@ void DeviceLineTest::decodes_and_parses_device_lines_data() {
     QTest::newRow("truncated sequence at end")
         << QByteArray("1,2,3,4,5,6\xe2\x82") << reading({"1", "2", "3", "4", "5", "6"});
     QTest::newRow("only invalid bytes") << QByteArray("\xff\xfe\x80") << none;
+    QTest::newRow("3- and 4-byte UTF-8 kept")
+        << QByteArray("\xe2\x82\xac,\xf0\x9f\x98\x80,3,4,5,6")
+        << reading({"\xe2\x82\xac", "\xf0\x9f\x98\x80", "3", "4", "5", "6"});
+    QTest::newRow("other whitespace trimmed")
+        << QByteArray("\v\f1,2,3,4,5,6\xc2\xa0\t") << reading({"1", "2", "3", "4", "5", "6"});
+    QTest::newRow("ERROR at the end") << QByteArray("1,2,3,4,5,6 ERROR") << none;
+    QTest::newRow("marks cut short are data")
+        << QByteArray("ERRO,drv,mode,RROR,rv:,ode:")
+        << reading({"ERRO", "drv", "mode", "RROR", "rv:", "ode:"});
 }
 
 void DeviceLineTest::decodes_and_parses_device_lines() {
