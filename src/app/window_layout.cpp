@@ -1,3 +1,4 @@
+#include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -68,6 +69,12 @@ QPushButton* make_button(QWidget* parent, const QString& name, const QString& te
 }  // namespace
 
 void PCMonitorApp::_init_ui_layout() {
+    // Where no font of these names is installed, use the metric twins of the Windows fonts the
+    // window was drawn with (Courier there is Courier New), so text keeps its size and spacing.
+    QFont::insertSubstitutions(QStringLiteral("Courier"),
+                               {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+
     auto* window_layout = new QVBoxLayout(root);
     window_layout->setContentsMargins(0, 0, 0, 0);
     window_layout->setSpacing(0);
