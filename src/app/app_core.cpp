@@ -55,6 +55,7 @@ PCMonitorApp::~PCMonitorApp() {
         worker->wait();
         delete worker;
     }
+    async_loop->submit([this] { _release_ble_objects(); });
     async_loop->stop();
     ble_thread->wait();
     delete async_loop;

@@ -70,6 +70,9 @@ public:
                                        const QByteArray& data, std::uint64_t from_link);
     // BLE thread: `client` lost its connection; only the current link's client counts.
     void _on_ble_disconnected(BleClient* client);
+    // BLE thread: deletes every BLE object there, where Qt Bluetooth needs it; for the
+    // destructor (tests build many applications in one process).
+    void _release_ble_objects();
 
     // --- recording (recording/) ---
     void _decrement_interval();

@@ -131,3 +131,15 @@ void PCMonitorApp::_on_ble_disconnected(BleClient* client) {
     // still wins.
     if (current) _handle_disconnection_fault(client->link());
 }
+
+void PCMonitorApp::_release_ble_objects() {
+    std::shared_ptr<BleClient> client;
+    {
+        std::lock_guard guard(app_lock);
+        client = std::move(ble_client);
+    }
+    client.reset();
+    // Scanners and clients are children of the loop; deleting them here keeps Qt Bluetooth's
+    // objects on the thread they belong to.
+    qDeleteAll(async_loop->children());
+}

@@ -9,7 +9,12 @@ BleScanner::BleScanner(QString wanted_name, std::chrono::milliseconds limit, QOb
 void BleScanner::start(Done done) {
     done_ = std::move(done);
     agent_ = new QBluetoothDeviceDiscoveryAgent(this);
-    agent_->setLowEnergyDiscoveryTimeout(int(limit_.count()));
+    // The agent's own limit runs on a coarse timer that may end the scan up to 5 % early, so
+    // the agent scans without one and a precise timer of ours ends the scan.
+    agent_->setLowEnergyDiscoveryTimeout(0);
+    limit_timer_.setSingleShot(true);
+    limit_timer_.setTimerType(Qt::PreciseTimer);
+    connect(&limit_timer_, &QTimer::timeout, this, [this] { finish({}); });
     // The agent may report devices and errors from inside start(), so every signal is connected
     // first, and each outcome is handed on through the event loop.
     auto consider = [this](const QBluetoothDeviceInfo& info) {
@@ -27,17 +32,20 @@ void BleScanner::start(Done done) {
         const QString text = agent_->errorString();
         finish({std::nullopt, text.isEmpty() ? QStringLiteral("Bluetooth scan failed") : text});
     });
+    limit_timer_.start(limit_);
     agent_->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
 }
 
 void BleScanner::cancel() {
     done_ = nullptr;
+    limit_timer_.stop();
     if (agent_ && agent_->isActive()) agent_->stop();
 }
 
 void BleScanner::finish(Result result) {
     if (!done_) return;  // already finished or cancelled
     Done done = std::exchange(done_, nullptr);
+    limit_timer_.stop();
     // Stopping at the first match ends the scan well before its time limit.
     if (agent_->isActive()) agent_->stop();
     QTimer::singleShot(0, this,

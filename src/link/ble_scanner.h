@@ -3,6 +3,7 @@
 #include <QBluetoothDeviceInfo>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -34,5 +35,6 @@ private:
     QString wanted_name_;
     std::chrono::milliseconds limit_;
     QBluetoothDeviceDiscoveryAgent* agent_ = nullptr;
+    QTimer limit_timer_;
     Done done_;
 };

@@ -22,6 +22,8 @@ void SimControl::Advertise(const QVariantMap& options) {
 
 bool SimControl::Notify(const QByteArray& payload) { return bluez_.notify(payload); }
 void SimControl::SwitchOff() { bluez_.switch_off(); }
+void SimControl::SetAdvertising(bool advertising) { bluez_.set_advertising(advertising); }
+void SimControl::ResolveServices() { bluez_.resolve_services(); }
 void SimControl::SetPowered(bool powered) { bluez_.set_powered(powered); }
 void SimControl::Reset() { bluez_.reset(); }
 QStringList SimControl::Calls() { return bluez_.calls(); }

@@ -29,6 +29,11 @@ public slots:
     Q_SCRIPTABLE bool Notify(const QByteArray& payload);
     // The sensor loses power: the link drops and it stops advertising.
     Q_SCRIPTABLE void SwitchOff();
+    // Stops or restarts advertising; a connected sensor that stops advertising
+    // vanishes once its link is gone.
+    Q_SCRIPTABLE void SetAdvertising(bool advertising);
+    // Completes a connection held back by "resolve_services": false.
+    Q_SCRIPTABLE void ResolveServices();
     Q_SCRIPTABLE void SetPowered(bool powered);
     Q_SCRIPTABLE void Reset();
     Q_SCRIPTABLE QStringList Calls();

@@ -128,6 +128,27 @@ void SimulatedBluez::switch_off() {
     tree_.remove_object(device_path());
 }
 
+void SimulatedBluez::set_advertising(bool advertising) {
+    advertising_ = advertising;
+    const bool connected =
+        tree_.property(device_path(), kDevice, QStringLiteral("Connected")).toBool();
+    if (advertising) {
+        if (tree_.property(kAdapterPath, kAdapter, QStringLiteral("Discovering")).toBool()) {
+            show_device();
+        }
+    } else if (!connected) {
+        ++epoch_;
+        tree_.remove_object(device_path());
+    }
+}
+
+void SimulatedBluez::resolve_services() {
+    if (tree_.property(device_path(), kDevice, QStringLiteral("Connected")).toBool() &&
+        tree_.has_object(service_path())) {
+        tree_.set_property(device_path(), kDevice, QStringLiteral("ServicesResolved"), true);
+    }
+}
+
 void SimulatedBluez::set_powered(bool powered) {
     tree_.set_property(kAdapterPath, kAdapter, QStringLiteral("Powered"), powered);
     if (!powered) {
@@ -364,6 +385,10 @@ bool SimulatedBluez::handle_device(const QDBusMessage& message) {
     if (member == QLatin1String("Disconnect")) {
         reply(message);
         drop_connection();
+        if (!advertising_) {
+            ++epoch_;
+            tree_.remove_object(device_path());
+        }
         return true;
     }
     reply_error(message, QStringLiteral("org.bluez.Error.NotSupported"),

@@ -44,6 +44,11 @@ public:
     void advertise(const SensorScenario& scenario);
     bool notify(const QByteArray& payload);
     void switch_off();
+    // Stops or restarts advertising. A connected device that stops advertising stays connected
+    // and vanishes from the bus once the link is gone, like a peripheral that sleeps after use.
+    void set_advertising(bool advertising);
+    // Lets a connection that waits for its services (resolve_services false) complete.
+    void resolve_services();
     void set_powered(bool powered);
     void reset();
     QStringList calls() const { return calls_; }

@@ -75,6 +75,10 @@ bool BluezSimProcess::notify(const QByteArray& payload) {
     return call(QStringLiteral("Notify"), {payload}).arguments().value(0).toBool();
 }
 void BluezSimProcess::switch_off() { call(QStringLiteral("SwitchOff")); }
+void BluezSimProcess::set_advertising(bool advertising) {
+    call(QStringLiteral("SetAdvertising"), {advertising});
+}
+void BluezSimProcess::resolve_services() { call(QStringLiteral("ResolveServices")); }
 void BluezSimProcess::set_powered(bool powered) { call(QStringLiteral("SetPowered"), {powered}); }
 void BluezSimProcess::reset() { call(QStringLiteral("Reset")); }
 QStringList BluezSimProcess::calls() {

@@ -27,6 +27,8 @@ public:
     // True when the payload went out as a notification.
     bool notify(const QByteArray& payload);
     void switch_off();
+    void set_advertising(bool advertising);
+    void resolve_services();
     void set_powered(bool powered);
     void reset();
     // Every call that reached the simulated org.bluez, oldest first, as
