@@ -4,13 +4,16 @@
 #include <QPalette>
 #include <QThread>
 #include <QWidget>
+#include <future>
 
 #include "app/ble_loop.h"
+#include "app/closure_queue.h"
 #include "app/pc_monitor_app.h"
 #include "link/serial_link.h"
 
 PCMonitorApp::PCMonitorApp(QWidget* root_window, PlatformServices platform)
     : root(root_window), services(std::move(platform)) {
+    ui_closures_ = new ClosureQueue(this);
     root->setWindowTitle(QStringLiteral("Quellaris"));
     root->setFixedSize(560, 640);
     QPalette palette = root->palette();
@@ -23,10 +26,17 @@ PCMonitorApp::PCMonitorApp(QWidget* root_window, PlatformServices platform)
     // The shared fields start at their initial values (see the declarations). The BLE loop gets
     // its own thread now; it stays idle until a BLE attempt submits work.
     async_loop = new BleLoop;
-    ble_thread = QThread::create([this] { _run_async_loop(); });
+    // The start-up waits until the thread runs: its event dispatcher (and the wake-up handle that
+    // submitting work writes to) then exists, and is known to exist by every later submitter.
+    std::promise<void> loop_started;
+    ble_thread = QThread::create([this, &loop_started] {
+        loop_started.set_value();
+        _run_async_loop();
+    });
     ble_thread->setObjectName(QStringLiteral("ble_thread"));
     async_loop->moveToThread(ble_thread);
     ble_thread->start();
+    loop_started.get_future().wait();
 
     _init_ui_layout();
     _start_ui_refresh_loop();
@@ -55,6 +65,9 @@ PCMonitorApp::~PCMonitorApp() {
         worker->wait();
         delete worker;
     }
+    // Each worker's last step takes this mutex (see _start_worker): taking it once more orders
+    // everything the workers did before the fields are destroyed.
+    { std::lock_guard guard(workers_mutex_); }
     async_loop->submit([this] { _release_ble_objects(); });
     async_loop->stop();
     ble_thread->wait();
@@ -71,7 +84,7 @@ void PCMonitorApp::_run_async_loop() {
 void PCMonitorApp::post_to_ui(std::function<void()> closure) {
     // A queued call to an object of the UI thread: runs once at the next turn of its event loop,
     // in posting order, whichever thread posts. Pending calls die with the application object.
-    QMetaObject::invokeMethod(this, std::move(closure), Qt::QueuedConnection);
+    ui_closures_->submit(std::move(closure));
 }
 
 void PCMonitorApp::on_close_event() {

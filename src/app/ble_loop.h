@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QObject>
-#include <functional>
+#include "app/closure_queue.h"
 
 // The event loop that runs all Bluetooth LE work. It lives on the BLE thread; any thread may hand
 // it a closure, which runs there in submission order without the caller waiting for it.
-class BleLoop : public QObject {
+class BleLoop : public ClosureQueue {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    using ClosureQueue::ClosureQueue;
 
-    void submit(std::function<void()> work);
     // Ends the loop after the closure it is running; the BLE thread then finishes.
     void stop();
 };

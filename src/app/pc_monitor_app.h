@@ -21,6 +21,7 @@ class QPushButton;
 class QThread;
 class QWidget;
 class BleLoop;
+class ClosureQueue;
 class SerialLink;
 class BleClient;
 class QLowEnergyCharacteristic;
@@ -145,6 +146,7 @@ public:
     void _apply_record_button_look();
 
 private:
+    ClosureQueue* ui_closures_ = nullptr;  // what post_to_ui hands to the UI thread
     std::condition_variable_any worker_wake_;
     std::mutex workers_mutex_;
     std::list<QThread*> workers_;

@@ -3,7 +3,12 @@
 #include "app/pc_monitor_app.h"
 
 void PCMonitorApp::_start_worker(std::function<void()> body) {
-    QThread* worker = QThread::create(std::move(body));
+    QThread* worker = QThread::create([this, body = std::move(body)] {
+        body();
+        // Lets the destructor's join see everything this thread did (Qt's own wait is invisible
+        // to ThreadSanitizer).
+        std::lock_guard guard(workers_mutex_);
+    });
     std::lock_guard guard(workers_mutex_);
     // Threads of earlier links and recordings that have ended are released here, so a program
     // that runs for hours keeps only the workers that still run.
