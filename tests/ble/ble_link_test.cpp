@@ -220,6 +220,7 @@ void BleLinkTest::failures_keep_their_fields() {
     rig.app().btn_ble_connect->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.status_text().startsWith(REFUSED_PREFIX), 3 * WAIT_MS);
     const QString reason = rig.status_text().mid(REFUSED_PREFIX.size());
+    qInfo("reason given: %s", qPrintable(reason));
     if (error.isEmpty()) {
         QVERIFY2(reason.size() > 3, qPrintable(reason));
     } else {
