@@ -90,6 +90,19 @@ void ExitOnCloseTest::closes_with_status_zero() {
     // Titled, 560 x 640 and not resizable.
     QCOMPARE(window_manager({QStringLiteral("--no-close")}),
              QStringLiteral("title=Quellaris size=560x640 min=560x640 max=560x640"));
+    // What the X server shows: the title band at the top, the black readout panel, the status
+    // bar at the bottom (polled, as the first paint may come a little after the window maps).
+    const auto painted = [&] {
+        return window_manager({QStringLiteral("--no-close"), QStringLiteral("--pixel"),
+                               QStringLiteral("3,3"), QStringLiteral("--pixel"),
+                               QStringLiteral("556,300"), QStringLiteral("--pixel"),
+                               QStringLiteral("556,625")})
+            .section(QLatin1Char('\n'), 1);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(painted(),
+                              QStringLiteral("pixel=3,3:#084110\npixel=556,300:#000000\n"
+                                             "pixel=556,625:#222222"),
+                              30000);
     // Started for good: it keeps running until it is asked to close.
     QVERIFY2(!monitor.waitForFinished(500), qPrintable(diagnostics()));
 

@@ -2,9 +2,10 @@
 // see of it, then asks it to close the way a window manager does: a WM_DELETE_WINDOW client
 // message. The X server is the one named by DISPLAY.
 //
-//   quellaris-wm-close [--timeout SECONDS] [--no-close] PID
+//   quellaris-wm-close [--timeout SECONDS] [--no-close] [--pixel X,Y]... PID
 //
-// Output, one line: title=<WM_NAME> size=<w>x<h> min=<w>x<h> max=<w>x<h> (0x0 where no hint).
+// Output: one line title=<WM_NAME> size=<w>x<h> min=<w>x<h> max=<w>x<h> (0x0 where no hint), then
+// one line pixel=X,Y:#RRGGBB for each --pixel, the colour shown at that point of the window.
 // Exit status: 0 done, 1 no such window in time, 2 usage or no X server.
 
 #include <X11/Xatom.h>
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,25 @@ void describe(Display* display, Window window) {
     if (name) XFree(name);
 }
 
+void print_pixel(Display* display, Window window, int x, int y) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    unsigned long red = 0;
+    unsigned long green = 0;
+    unsigned long blue = 0;
+    if (XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
+        XColor colour{};
+        colour.pixel = XGetPixel(image, 0, 0);
+        XQueryColor(display, attributes.colormap, &colour);
+        red = colour.red >> 8;
+        green = colour.green >> 8;
+        blue = colour.blue >> 8;
+        XDestroyImage(image);
+    }
+    std::printf("pixel=%d,%d:#%02lX%02lX%02lX\n", x, y, red, green, blue);
+    std::fflush(stdout);
+}
+
 void request_close(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -91,7 +113,9 @@ void request_close(Display* display, Window window) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: quellaris-wm-close [--timeout SECONDS] [--no-close] PID\n");
+    std::fprintf(
+        stderr,
+        "usage: quellaris-wm-close [--timeout SECONDS] [--no-close] [--pixel X,Y]... PID\n");
     return 2;
 }
 
@@ -101,9 +125,15 @@ int main(int argc, char** argv) {
     double timeout_seconds = 20;
     bool close = true;
     long pid = 0;
+    std::vector<std::pair<int, int>> pixels;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
             timeout_seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--pixel") == 0 && i + 1 < argc) {
+            int x = 0;
+            int y = 0;
+            if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) return usage();
+            pixels.emplace_back(x, y);
         } else if (std::strcmp(argv[i], "--no-close") == 0) {
             close = false;
         } else if (pid == 0 && std::atol(argv[i]) > 0) {
@@ -132,6 +162,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     describe(display, window);
+    for (const auto& [x, y] : pixels) print_pixel(display, window, x, y);
     if (close) request_close(display, window);
     XCloseDisplay(display);
     return 0;
