@@ -177,6 +177,12 @@ void RecordingTest::stop_and_restart_leaves_one_pair_of_workers() {
     QTRY_COMPARE_WITH_TIMEOUT(app.lbl_stopwatch->text(), QStringLiteral("Elapsed Time: 1s"), 10000);
     // Half-way into the first recording's next sleep, so its workers are asleep at the stop.
     QTest::qWait(400);
+    // Quick stops and starts leave workers that have not even begun their first pass when their
+    // recording ends; they must end without acting for a later recording.
+    for (int i = 0; i < 10; ++i) {
+        app.btn_record->click();
+        app.btn_record->click();
+    }
 
     fixture.platform.clock->pin(restart);
     QElapsedTimer since_restart;
@@ -206,9 +212,8 @@ void RecordingTest::stop_and_restart_leaves_one_pair_of_workers() {
     QVERIFY2(rows.size() <= seconds + 1, qPrintable(QString::number(rows.size())));
     QCOMPARE(indexes(rows), counting_from_one(rows.size()));
     for (const QStringList& row : rows) QCOMPARE(row.value(2), QStringLiteral("14:25:40"));
-    // The first recording's file stopped growing at the stop.
+    // The file of the earlier recordings stopped growing at their stop.
     QVERIFY(!first_rows.isEmpty());
-    QCOMPARE(indexes(first_rows), counting_from_one(first_rows.size()));
     QCOMPARE(rows_of(fixture.desktop_file(START)), first_rows);
 }
 
