@@ -1,10 +1,10 @@
 // Closing the window while a BLE scan runs ends the process at once with status 0: the real
 // program in a child process, scanning the simulated BlueZ of this test's private bus.
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QtTest>
 
 #include "ble/simulated_bluez_environment.h"
+#include "ble/spawned_process.h"
 
 class BleCloseDuringScanTest : public QObject {
     Q_OBJECT
@@ -17,36 +17,28 @@ void BleCloseDuringScanTest::closing_during_a_scan_ends_the_process_at_once() {
     const QString error = env.start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    QProcess child;
-    qint64 ended_at = 0;
-    connect(&child, &QProcess::finished, this,
-            [&ended_at] { ended_at = QElapsedTimer().msecsSinceReference(); });
-    child.start(QStringLiteral(QUELLARIS_BLE_CLOSE_CHILD), {});  // inherits the bus address
-    QVERIFY(child.waitForStarted());
-
-    QByteArray diagnostics;
-    while (!diagnostics.contains("scanning\n") && child.state() == QProcess::Running) {
-        child.waitForReadyRead(1000);
-        diagnostics += child.readAllStandardError();
-    }
-    QVERIFY2(diagnostics.contains("scanning\n"), diagnostics.constData());
+    SpawnedProcess child;  // inherits the bus address
+    QVERIFY2(child
+                 .start(QStringLiteral(QUELLARIS_BLE_CLOSE_CHILD), {}, {},
+                        SpawnedProcess::Capture::StandardError)
+                 .isEmpty(),
+             "cannot start the child");
+    QVERIFY2(child.wait_for_output("scanning\n", 30000), child.output().constData());
     QTRY_VERIFY_WITH_TIMEOUT(env.sim.state().value(QStringLiteral("discovering")).toBool(), 10000);
-    QElapsedTimer scanning;
-    scanning.start();
-    child.write("go\n");
+    QElapsedTimer since_close;
+    since_close.start();
+    QVERIFY(child.write("go\n"));
 
-    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
-    diagnostics += child.readAllStandardError();
+    QVERIFY2(child.wait_for_exit(30000), child.output().constData());
+    const qint64 ended_after = since_close.elapsed();
+    qInfo("process ended about %lld ms after the window was told to close", ended_after);
+    const QByteArray diagnostics = child.output();
     QVERIFY2(diagnostics.contains("closing at "), diagnostics.constData());
-    const QByteArray closed_at =
-        diagnostics.mid(diagnostics.indexOf("closing at ") + 11).split('\n')[0];
-    qInfo("process ended about %lld ms after the window was closed",
-          ended_at - closed_at.toLongLong());
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(!diagnostics.contains("close returned"), diagnostics.constData());
-    QCOMPARE(child.exitCode(), 0);
-    // It did not sit out the scan: the 8 s limit was still far off when the process ended.
-    QVERIFY2(scanning.elapsed() < 6000, qPrintable(QString::number(scanning.elapsed())));
+    QVERIFY(child.exited_normally());
+    QCOMPARE(child.exit_code(), 0);
+    // It did not sit out the scan: its 8 s limit was still far off when the process ended.
+    QVERIFY2(ended_after < 6000, qPrintable(QString::number(ended_after)));
 }
 
 QTEST_GUILESS_MAIN(BleCloseDuringScanTest)

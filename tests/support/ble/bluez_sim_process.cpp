@@ -2,9 +2,6 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
-
-#include "private_system_bus.h"
 
 #ifndef QUELLARIS_BLUEZ_SIM_EXECUTABLE
 #error "QUELLARIS_BLUEZ_SIM_EXECUTABLE must name the quellaris-bluez-sim executable"
@@ -19,22 +16,15 @@ BluezSimProcess::~BluezSimProcess() { stop(); }
 
 QString BluezSimProcess::start(const QString& bus_address) {
     stop();
-    process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    end_child_with_parent(*process_);
-    process_->start(QStringLiteral(QUELLARIS_BLUEZ_SIM_EXECUTABLE),
-                    {QStringLiteral("--bus"), bus_address});
-    if (!process_->waitForStarted(kStartTimeoutMs)) {
-        return QStringLiteral("cannot start quellaris-bluez-sim: %1").arg(process_->errorString());
-    }
-    QByteArray output;
-    const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!output.contains("ready")) {
-        if (deadline.hasExpired() || !process_->waitForReadyRead(int(deadline.remainingTime()))) {
-            stop();
-            return QStringLiteral("quellaris-bluez-sim did not get ready");
-        }
-        output += process_->readAllStandardOutput();
+    // The simulation needs no GLib main loop; Qt's own event dispatcher keeps sanitizer builds
+    // of it clear of GLib's uninstrumented internals.
+    QString error =
+        process_.start(QStringLiteral(QUELLARIS_BLUEZ_SIM_EXECUTABLE),
+                       {QStringLiteral("--bus"), bus_address}, {QStringLiteral("QT_NO_GLIB=1")});
+    if (!error.isEmpty()) return error;
+    if (!process_.wait_for_output("ready", kStartTimeoutMs)) {
+        stop();
+        return QStringLiteral("quellaris-bluez-sim did not get ready");
     }
     static int serial = 0;
     connection_name_ = QStringLiteral("quellaris-sim-control-%1").arg(++serial);
@@ -48,11 +38,8 @@ QString BluezSimProcess::start(const QString& bus_address) {
 void BluezSimProcess::stop() {
     if (!connection_name_.isEmpty()) QDBusConnection::disconnectFromBus(connection_name_);
     connection_name_.clear();
-    if (process_) stop_child(*process_);
-    process_.reset();
+    process_.stop();
 }
-
-bool BluezSimProcess::running() const { return process_ && process_->state() == QProcess::Running; }
 
 QDBusMessage BluezSimProcess::call(const QString& method, const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(

@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
-#include <QProcess>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+
+#include "spawned_process.h"
 
 // Runs quellaris-bluez-sim on a given bus and drives it over its control
 // interface (org.quellaris.BluezSim1) on a connection of its own, apart from
@@ -20,7 +21,7 @@ public:
     // Returns an empty text on success, otherwise what went wrong.
     QString start(const QString& bus_address);
     void stop();
-    bool running() const;
+    bool running() { return process_.running(); }
 
     // Advertise as a sensor; see SimControl::Advertise for the options.
     void advertise(const QVariantMap& options);
@@ -39,6 +40,6 @@ public:
 private:
     QDBusMessage call(const QString& method, const QVariantList& arguments = {});
 
-    std::unique_ptr<QProcess> process_;
+    SpawnedProcess process_;
     QString connection_name_;
 };
