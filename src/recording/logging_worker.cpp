@@ -1,4 +1,5 @@
 #include <chrono>
+#include <optional>
 
 #include "app/pc_monitor_app.h"
 #include "recording/log_file_append.h"
@@ -10,34 +11,35 @@
 // recording ends at once and never writes for a later one.
 void PCMonitorApp::_logging_scheduler_worker(std::uint64_t recording) {
     const auto running = [this, recording] { return is_recording && recording_id == recording; };
-    for (;;) {
+    struct Pass {
         QString filename;
-        int index = 0;
-        int interval = 1;
-        PMReading reading;
-        {
+        int index;
+        int interval;
+    };
+    for (;;) {
+        // Copies are made by construction under the lock (see also the reading below).
+        const std::optional<Pass> pass = [&]() -> std::optional<Pass> {
             std::lock_guard guard(app_lock);
-            if (!running()) return;
-            filename = current_log_filename;
-            index = log_line_counter;
-            interval = record_interval;
-        }
+            if (!running()) return std::nullopt;
+            return Pass{current_log_filename, log_line_counter, record_interval};
+        }();
+        if (!pass) return;
         // Date and time come from one clock reading, the six values from one copy of the reading.
         const QDateTime now = services.clock->now();
-        {
+        const PMReading reading = [this] {
             std::lock_guard guard(app_lock);
-            reading = latest_data;
-        }
+            return latest_data;  // one whole copy, so a row never mixes two readings
+        }();
         const LogAppendOutcome outcome =
-            append_log_row(filename, log_row_line(index, now, reading));
+            append_log_row(pass->filename, log_row_line(pass->index, now, reading));
         if (outcome.row_written) {
             // A failed row leaves the counter, so the next row that lands takes its index.
             std::lock_guard guard(app_lock);
-            if (recording_id == recording) log_line_counter = index + 1;
+            if (recording_id == recording) log_line_counter = pass->index + 1;
         }
         if (outcome.error) {
             services.out->print_line(QStringLiteral("Disk Write Fault Error: ") + *outcome.error);
         }
-        if (!_pause_worker(std::chrono::seconds(interval), running)) return;
+        if (!_pause_worker(std::chrono::seconds(pass->interval), running)) return;
     }
 }

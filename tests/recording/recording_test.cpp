@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "recording/log_row.h"
@@ -85,6 +87,7 @@ private slots:
     void stepper_data();
     void stepper();
     void records_a_row_per_interval_until_stopped();
+    void rows_never_mix_two_readings();
     void stop_and_restart_leaves_one_pair_of_workers();
     void recordings_in_one_second_share_a_file();
     void missing_desktop_costs_a_row_per_pass_not_the_recording();
@@ -167,6 +170,35 @@ void RecordingTest::records_a_row_per_interval_until_stopped() {
     // A stopped recording writes nothing more.
     QTest::qWait(2500);
     QCOMPARE(rows_of(path).size(), rows.size());
+}
+
+void RecordingTest::rows_never_mix_two_readings() {
+    ConnectedApp fixture;
+    PCMonitorApp& app = *fixture.app;
+    // A link thread replaces the reading as a whole, over and over, while rows are written.
+    std::atomic<bool> replacing{true};
+    std::thread link([&app, &replacing] {
+        for (int i = 0; replacing; ++i) {
+            const QString value = QString::number(i % 2 ? 111 : 222);
+            {
+                std::lock_guard guard(app.app_lock);
+                app.latest_data = {value, value, value, value, value, value};
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    const QString path = fixture.desktop_file(START);
+    app.btn_record->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rows_of(path).size() >= 3, 15000);
+    replacing = false;
+    link.join();
+    app.btn_record->click();
+
+    for (const QStringList& row : rows_of(path)) {
+        const QStringList values = row.mid(3);
+        QCOMPARE(values.size(), 6);
+        QCOMPARE(values.count(values[0]), 6);
+    }
 }
 
 void RecordingTest::stop_and_restart_leaves_one_pair_of_workers() {
