@@ -229,8 +229,12 @@ void WindowLayoutTest::regions_sit_where_they_belong() {
     QCOMPARE(row.width(), 170);
     QCOMPARE(std_cell, QRect(195, row.y(), 170, row.height()));
     QCOMPARE(atm_cell, QRect(365, row.y(), 170, row.height()));
-    QCOMPARE(window_rect(app_->lbl_atm10).bottom() + 1, window_rect(app_->lbl_std10).bottom() + 1);
-    // Rows sit at the top: the spare height stays below the last row.
+    // Rows keep their natural height and sit at the top: the spare height stays below them.
+    QCOMPARE(row.top(), corner.bottom() + 1);
+    QCOMPARE(window_rect(app_->lbl_std25).top(), std_cell.bottom() + 1);
+    QCOMPARE(window_rect(app_->lbl_std10).top(), window_rect(app_->lbl_std25).bottom() + 1);
+    QCOMPARE(std_cell.height(),
+             qMax(widget("lbl_row_pm1")->sizeHint().height(), app_->lbl_std1->sizeHint().height()));
     const QRect readout = window_rect(widget("readout_panel"));
     QCOMPARE(readout.top(), 60);
     QVERIFY(readout.bottom() - window_rect(app_->lbl_std10).bottom() > 100);
