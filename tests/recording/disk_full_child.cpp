@@ -1,6 +1,7 @@
-// A recording whose second row hits the file size limit half-way, as on a full disk. Run in a
-// process of its own, since the limit holds for the whole process. The limit is lifted after the
-// first fault, so the next pass can show which index it writes. Prints the fault lines it saw.
+// A recording whose rows hit the file size limit half-way, as on a full disk: first the new
+// file's header and row 1, later row 2. Run in a process of its own, since the limit holds for
+// the whole process. The limit is lifted after each fault, so the next pass shows which index it
+// writes. Prints what it saw of the file and the fault lines.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -60,12 +61,23 @@ int main(int argc, char** argv) {
     drain_posted(*monitor);
 
     const QByteArray row = log_row_line(1, disk_full_scenario::START, disk_full_scenario::READING);
-    if (!set_size_limit(log_header_line().size() + row.size() + row.size() / 2)) return 4;
-    monitor->btn_record->click();
     const QString path = log_file_path(services.home->path(), disk_full_scenario::START);
-    if (!wait_for([&] { return !platform.out->lines().isEmpty(); })) return 5;
+    const auto faults = [&] { return platform.out->lines().size(); };
+
+    // First the new file's header and first row meet the limit half-way.
+    if (!set_size_limit(log_header_line().size() / 2)) return 4;
+    monitor->btn_record->click();
+    if (!wait_for([&] { return faults() >= 1; })) return 5;
+    std::printf("file after a failed first row: %s\n", QFile::exists(path) ? "present" : "absent");
     if (!set_size_limit(RLIM_INFINITY)) return 6;
-    if (!wait_for([&] { return count_lines(path) >= 3; })) return 7;
+    if (!wait_for([&] { return count_lines(path) >= 2; })) return 7;
+
+    // Then the second row, with header and row 1 already in the file.
+    const qsizetype faults_before = faults();
+    if (!set_size_limit(log_header_line().size() + row.size() + row.size() / 2)) return 8;
+    if (!wait_for([&] { return faults() > faults_before; })) return 9;
+    if (!set_size_limit(RLIM_INFINITY)) return 10;
+    if (!wait_for([&] { return count_lines(path) >= 3; })) return 11;
     monitor->btn_record->click();
 
     for (const QString& line : platform.out->lines()) std::printf("%s\n", qPrintable(line));

@@ -27,9 +27,11 @@ void DiskFullTest::half_written_row_is_cut_off_and_its_index_reused() {
                             .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
 
     // Every pass that met the limit said so with the system's words, and the file holds only
-    // complete rows: row 1, then row 2 written by the first pass after the limit was lifted.
-    const QList<QByteArray> faults = printed.trimmed().split('\n');
-    QVERIFY(!faults.isEmpty());
+    // complete rows, each written by the first pass after the limit was lifted.
+    QList<QByteArray> faults = printed.trimmed().split('\n');
+    // A file created by a pass whose row failed is taken away again, header and all.
+    QCOMPARE(faults.takeFirst(), QByteArray("file after a failed first row: absent"));
+    QVERIFY(faults.size() >= 2);
     for (const QByteArray& line : faults) {
         QCOMPARE(line, QByteArray("Disk Write Fault Error: File too large"));
     }
