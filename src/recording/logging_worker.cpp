@@ -10,6 +10,7 @@
 // only: a pass that has begun is completed. A stop wakes the sleep, so the worker of a stopped
 // recording ends at once and never writes for a later one.
 void PCMonitorApp::_logging_scheduler_worker(std::uint64_t recording) {
+    // Read under app_lock, as every shared field.
     const auto running = [this, recording] { return is_recording && recording_id == recording; };
     struct Pass {
         QString filename;

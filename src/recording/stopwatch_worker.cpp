@@ -7,6 +7,7 @@
 // long recording. A worker acts only for the recording that started it: after a stop and a quick
 // restart the new recording has its own worker, and this one neither counts nor posts again.
 void PCMonitorApp::_stopwatch_counter_worker(std::uint64_t recording) {
+    // Read under app_lock, as every shared field.
     const auto counting = [this, recording] {
         return stopwatch_active && recording_id == recording;
     };
