@@ -42,21 +42,23 @@ char32_t decode_sequence(const unsigned char* bytes, qsizetype length) {
     return code_point;
 }
 
-// Whether the line holds "drv:", "mode:" or "ERROR" (case-sensitive). One pass that compares
-// only where a mark could end: three general substring searches cost more than the whole parse.
-bool is_diagnostic(QStringView line) {
-    const auto mark_ends_at = [line](qsizetype end, QLatin1String mark) {
+constexpr qsizetype FIELDS = std::tuple_size_v<PMReading>;
+
+// Whether a diagnostic mark ("drv:", "mode:" or "ERROR", case-sensitive) ends at `end`. Marks are
+// only looked for where one can end, at a ':' or an 'R': a general substring search per mark
+// would cost more than the whole parse.
+bool mark_ends_at(QStringView line, qsizetype end) {
+    const auto ends_with = [line, end](QLatin1String mark) {
         return end >= mark.size() && line.sliced(end - mark.size(), mark.size()) == mark;
     };
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char16_t c = line[i].unicode();
-        if (c == u':' && (mark_ends_at(i + 1, QLatin1String("drv:")) ||
-                          mark_ends_at(i + 1, QLatin1String("mode:")))) {
-            return true;
-        }
-        if (c == u'R' && mark_ends_at(i + 1, QLatin1String("ERROR"))) return true;
+    switch (line[end - 1].unicode()) {
+        case u':':
+            return ends_with(QLatin1String("drv:")) || ends_with(QLatin1String("mode:"));
+        case u'R':
+            return ends_with(QLatin1String("ERROR"));
+        default:
+            return false;
     }
-    return false;
 }
 
 }  // namespace
@@ -84,6 +86,10 @@ QString decode_device_bytes(const QByteArray& bytes) {
     qsizetype used = 0;
     for (qsizetype k = 0; k < i; ++k) out[used++] = QChar(data[k]);
     while (i < size) {
+        if (data[i] < 0x80) {
+            out[used++] = QChar(data[i++]);
+            continue;
+        }
         const qsizetype length = valid_utf8_length(data, size, i);
         if (length == 0) {
             ++i;  // an invalid byte is dropped; decoding resumes at the next one
@@ -103,24 +109,35 @@ QString decode_device_bytes(const QByteArray& bytes) {
 }
 
 std::optional<PMReading> parse_device_line(const QString& raw_line) {
-    constexpr qsizetype FIELDS = std::tuple_size_v<PMReading>;
     const QStringView clean = QStringView(raw_line).trimmed();
-    if (clean.isEmpty() || is_diagnostic(clean)) return std::nullopt;
-    // Every comma separates, so six fields need exactly five; the count rejects most malformed
-    // lines before any text is copied.
-    if (clean.count(u',') != FIELDS - 1) return std::nullopt;
+    if (clean.isEmpty()) return std::nullopt;
+
+    // One pass finds the commas and any diagnostic mark. Every comma separates, so six fields
+    // need exactly five; a line is rejected before any of its text is copied.
+    qsizetype commas[FIELDS];
+    qsizetype comma_count = 0;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const char16_t c = clean[i].unicode();
+        if (c == u',') {
+            if (comma_count == FIELDS - 1) return std::nullopt;
+            commas[comma_count++] = i;
+        } else if ((c == u':' || c == u'R') && mark_ends_at(clean, i + 1)) {
+            return std::nullopt;
+        }
+    }
+    if (comma_count != FIELDS - 1) return std::nullopt;
+    commas[FIELDS - 1] = clean.size();
 
     QStringView values[FIELDS];
     qsizetype start = 0;
     for (qsizetype field = 0; field < FIELDS; ++field) {
-        const qsizetype end = field + 1 < FIELDS ? clean.indexOf(u',', start) : clean.size();
-        QStringView value = clean.sliced(start, end - start);
+        QStringView value = clean.sliced(start, commas[field] - start);
         if (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())) {
             value = value.trimmed();
         }
+        if (value.isEmpty()) return std::nullopt;
         values[field] = value;
-        if (values[field].isEmpty()) return std::nullopt;
-        start = end + 1;
+        start = commas[field] + 1;
     }
     PMReading reading;
     for (qsizetype field = 0; field < FIELDS; ++field) reading[field] = values[field].toString();
