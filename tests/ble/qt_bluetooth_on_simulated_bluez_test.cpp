@@ -4,20 +4,41 @@
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
-#include <QMutex>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <mutex>
 
+#include "app/closure_queue.h"
 #include "ble/simulated_bluez_environment.h"
 
 namespace {
 const QBluetoothUuid kService(QStringLiteral("4fafc201-1fb5-459e-8fcc-c5c9c331914b"));
 const QBluetoothUuid kCharacteristic(QStringLiteral("64348145-71d6-4293-a6f7-5c3d6559c39b"));
 
+// What the central saw, readable from the test thread.
+class EventLog {
+public:
+    void note(const QString& event) {
+        std::lock_guard guard(mutex_);
+        events_.append(event);
+    }
+    QStringList events() {
+        std::lock_guard guard(mutex_);
+        return events_;
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList events_;
+};
+
 // Lives on the BLE thread and walks scan -> connect -> discover -> subscribe.
 class Central : public QObject {
     Q_OBJECT
 public:
+    explicit Central(EventLog& log) : log_(log) {}
+
     void start(const QString& wanted_name) {
         agent_ = new QBluetoothDeviceDiscoveryAgent(this);
         agent_->setLowEnergyDiscoveryTimeout(8000);
@@ -40,16 +61,8 @@ public:
         if (controller_) controller_->disconnectFromDevice();
     }
 
-    QStringList events() {
-        QMutexLocker lock(&mutex_);
-        return events_;
-    }
-
 private:
-    void note(const QString& event) {
-        QMutexLocker lock(&mutex_);
-        events_.append(event);
-    }
+    void note(const QString& event) { log_.note(event); }
 
     void connect_to(const QBluetoothDeviceInfo& info) {
         controller_ = QLowEnergyController::createCentral(info, this);
@@ -102,8 +115,7 @@ private:
         service_->discoverDetails(QLowEnergyService::SkipValueDiscovery);
     }
 
-    QMutex mutex_;
-    QStringList events_;
+    EventLog& log_;
     QBluetoothDeviceDiscoveryAgent* agent_ = nullptr;
     QLowEnergyController* controller_ = nullptr;
     QLowEnergyService* service_ = nullptr;
@@ -116,47 +128,56 @@ private slots:
     void initTestCase() {
         const QString error = env_.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        queue_.moveToThread(&ble_thread_);
         ble_thread_.start();
     }
     void cleanupTestCase() {
-        ble_thread_.quit();
+        queue_.submit([] { QThread::currentThread()->quit(); });
         ble_thread_.wait();
         env_.stop();
     }
 
     void scans_connects_and_receives_notifications() {
         env_.sim.advertise({{QStringLiteral("name"), QStringLiteral("Quellaris")}});
-        auto* central = new Central;
-        central->moveToThread(&ble_thread_);
-        connect(&ble_thread_, &QThread::finished, central, &QObject::deleteLater);
-        QMetaObject::invokeMethod(central,
-                                  [central] { central->start(QStringLiteral("Quellaris")); });
+        EventLog log;
+        // Work reaches the BLE thread through a closure queue, as the monitor's does.
+        Central* central = nullptr;
+        queue_.submit([&log, &central] {
+            central = new Central(log);
+            central->start(QStringLiteral("Quellaris"));
+        });
 
-        QTRY_VERIFY_WITH_TIMEOUT(central->events().contains(QStringLiteral("subscribed 0100")),
-                                 15000);
-        QVERIFY(central->events().contains(QStringLiteral("details: char 1 descriptor 1")));
+        QTRY_VERIFY_WITH_TIMEOUT(log.events().contains(QStringLiteral("subscribed 0100")), 15000);
+        QVERIFY(log.events().contains(QStringLiteral("details: char 1 descriptor 1")));
         QTRY_VERIFY(env_.sim.state().value(QStringLiteral("notifying")).toBool());
 
         QVERIFY(env_.sim.notify("12,15,17,12,15,18"));
         QVERIFY(env_.sim.notify("12,15,17,12,15,18"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            central->events().count(QStringLiteral("value 12,15,17,12,15,18")), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.events().count(QStringLiteral("value 12,15,17,12,15,18")), 2,
+                                  5000);
 
         // Enabling notifications is the only request that reaches the device.
         const QStringList calls = env_.sim.calls();
-        QVERIFY(calls.filter(QStringLiteral("StartNotify")).size() == 1);
+        QCOMPARE(calls.filter(QStringLiteral("StartNotify")).size(), 1);
         QVERIFY2(calls.filter(QStringLiteral("WriteValue")).isEmpty(),
                  qPrintable(calls.join('\n')));
 
-        QMetaObject::invokeMethod(central, [central] { central->disconnect_device(); });
-        QTRY_VERIFY_WITH_TIMEOUT(central->events().contains(QStringLiteral("disconnected")), 10000);
+        queue_.submit([&central] { central->disconnect_device(); });
+        QTRY_VERIFY_WITH_TIMEOUT(log.events().contains(QStringLiteral("disconnected")), 10000);
         QVERIFY(!env_.sim.state().value(QStringLiteral("connected")).toBool());
-        qDebug() << central->events();
+
+        std::atomic<bool> deleted{false};
+        queue_.submit([&central, &deleted] {
+            delete central;
+            deleted = true;
+        });
+        QTRY_VERIFY(deleted.load());
     }
 
 private:
     SimulatedBluezEnvironment env_;
     QThread ble_thread_;
+    ClosureQueue queue_;
 };
 
 QTEST_GUILESS_MAIN(TestQtBluetoothOnSimulatedBluez)
