@@ -3,6 +3,7 @@
 #include "link/ble_link.h"
 
 #include <QLowEnergyCharacteristic>
+#include <QPointer>
 
 #include "app/ble_loop.h"
 #include "app/pc_monitor_app.h"
@@ -140,6 +141,9 @@ void PCMonitorApp::_release_ble_objects() {
     }
     client.reset();
     // Scanners and clients are children of the loop; deleting them here keeps Qt Bluetooth's
-    // objects on the thread they belong to.
-    qDeleteAll(async_loop->children());
+    // objects on the thread they belong to. Each deletion shrinks the loop's list of children,
+    // so the list is copied first, and a child already gone is skipped.
+    QList<QPointer<QObject>> owned;
+    for (QObject* child : async_loop->children()) owned.append(child);
+    for (const QPointer<QObject>& child : owned) delete child.data();
 }
