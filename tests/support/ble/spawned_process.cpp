@@ -125,9 +125,12 @@ bool SpawnedProcess::wait_for_exit(int timeout_ms) {
         read_available(10);
         if (from_child_ < 0) QThread::msleep(10);
     }
-    // Whatever the child wrote last, unless something else still holds the stream open.
-    const QDeadlineTimer drained(1000);
-    while (from_child_ >= 0 && !drained.hasExpired()) read_available(50);
+    // Whatever the child wrote before it ended is in the pipe now. A grandchild (a sanitizer's
+    // symbolizer, say) may hold the stream open, so nothing more is waited for.
+    for (qsizetype before = -1; from_child_ >= 0 && before != output_.size();) {
+        before = output_.size();
+        read_available(0);
+    }
     return true;
 }
 
