@@ -9,31 +9,37 @@ scripts/install-deps.sh
 jobs=$(nproc)
 root=$(pwd)
 
+# The sanitizer builds use light optimisation and line tables only: enough for readable reports,
+# and much quicker to compile than a full debug build.
+SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
+
 build() {  # build DIR [cmake options...]
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
 }
 
+# Most tests spend their time waiting for timers and simulated devices, and each one brings its
+# own buses, displays and folders, so several run side by side.
 run_ctest() {  # run_ctest DIR [ctest options...]
   local dir=$1
   shift
-  (cd "$dir" && ctest --output-on-failure --timeout 600 "$@")
+  (cd "$dir" && ctest --output-on-failure --timeout 600 -j3 "$@")
 }
 
 echo "== normal build =="
-build build
+build build -DCMAKE_BUILD_TYPE=Release
 run_ctest build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
-build build-asan -DQUELLARIS_SANITIZE=address
+build build-asan -DQUELLARIS_SANITIZE=address "${SANITIZER_FLAGS[@]}"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_ctest build-asan
 
 echo "== ThreadSanitizer =="
-build build-tsan -DQUELLARIS_SANITIZE=thread
+build build-tsan -DQUELLARIS_SANITIZE=thread "${SANITIZER_FLAGS[@]}"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
   run_ctest build-tsan -L 'core|recording|serial|ble'
