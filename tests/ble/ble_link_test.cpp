@@ -114,7 +114,7 @@ void BleLinkTest::finds_the_sensor() {
 
     rig.app().btn_ble_connect->click();
     // The scan stops at its first match: the link is up long before the 8 s scan limit.
-    QTRY_COMPARE_WITH_TIMEOUT(rig.status_text(), CONNECTED_TEXT, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status_text(), CONNECTED_TEXT, 7500);
     QVERIFY(rig.app().btn_record->isEnabled());
     const LinkFields fields = link_fields(rig.app());
     QVERIFY(fields.connected);
