@@ -7,15 +7,12 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "app/main_window.h"
+#include "app/monitor_window.h"
 #include "app/pc_monitor_app.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    auto* window = new MainWindow;
-    auto* monitor = new PCMonitorApp(window);
-    window->set_close_handler([monitor] { monitor->on_close_event(); });
-    window->show();
+    PCMonitorApp* monitor = open_monitor_window();
 
     monitor->_update_status_network_bar(QStringLiteral("CONNECTED"), QStringLiteral("up"));
     while (!monitor->btn_record->isEnabled()) QApplication::processEvents();
@@ -43,7 +40,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "closing at %lld\n",
                  static_cast<long long>(QElapsedTimer().msecsSinceReference()));
     std::fflush(stderr);
-    window->close();
+    monitor->root->close();
     std::fputs("close returned\n", stderr);
     return 3;
 }

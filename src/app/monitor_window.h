@@ -1,0 +1,8 @@
+#pragma once
+
+class PCMonitorApp;
+
+// Builds and shows the window with its application object, the way the program starts: the
+// window manager's close request runs the shutdown. Both live until the process ends, which the
+// shutdown brings about without running destructors, as background workers may still use them.
+PCMonitorApp* open_monitor_window();
