@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target quellaris-monitor quellaris-bluez-sim -j"$(nproc)"
 exec scripts/with-simulated-bluez.sh --sim build/tools/bluez-sim/quellaris-bluez-sim --demo \
   -- build/src/quellaris-monitor
