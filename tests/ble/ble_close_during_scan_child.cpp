@@ -10,6 +10,7 @@
 
 #include "app/monitor_window.h"
 #include "app/pc_monitor_app.h"
+#include "support/close_as_user.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -32,10 +33,5 @@ int main(int argc, char** argv) {
     char go[16] = {};
     if (!std::fgets(go, sizeof go, stdin)) return 4;
 
-    std::fprintf(stderr, "closing at %lld\n",
-                 static_cast<long long>(QElapsedTimer().msecsSinceReference()));
-    std::fflush(stderr);
-    monitor->root->close();
-    std::fputs("close returned\n", stderr);
-    return 3;
+    return close_as_user(*monitor);
 }

@@ -9,6 +9,7 @@
 
 #include "app/monitor_window.h"
 #include "app/pc_monitor_app.h"
+#include "support/close_as_user.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -36,11 +37,5 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
-    // The monotonic clock is shared with the parent, which notes when this process has ended.
-    std::fprintf(stderr, "closing at %lld\n",
-                 static_cast<long long>(QElapsedTimer().msecsSinceReference()));
-    std::fflush(stderr);
-    monitor->root->close();
-    std::fputs("close returned\n", stderr);
-    return 3;
+    return close_as_user(*monitor);
 }
