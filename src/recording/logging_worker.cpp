@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "app/pc_monitor_app.h"
-#include "recording/log_file_append.h"
-#include "recording/log_row.h"
+#include "logfile/log_file_append.h"
+#include "logfile/log_row.h"
 
 // One row per pass: at once when the recording starts, then after each sleep of the interval,
 // so rows are the interval plus one pass apart. The recording is checked at the top of a pass

@@ -3,7 +3,7 @@
 #include <QThread>
 
 #include "app/pc_monitor_app.h"
-#include "recording/log_row.h"
+#include "logfile/log_row.h"
 
 void PCMonitorApp::_toggle_recording_state() {
     bool recording = false;

@@ -1,4 +1,4 @@
-#include "recording/log_row.h"
+#include "logfile/log_row.h"
 
 #include <QDir>
 #include <QLocale>

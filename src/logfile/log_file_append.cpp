@@ -1,9 +1,9 @@
-#include "recording/log_file_append.h"
+#include "logfile/log_file_append.h"
 
 #include <QFile>
 #include <mutex>
 
-#include "recording/log_row.h"
+#include "logfile/log_row.h"
 
 namespace {
 
