@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing the monitor need.
+# Installs the Debian 12 packages that building, running and testing the programs need.
 # Idempotent: when everything is present it touches nothing (and needs no network).
 set -euo pipefail
 
@@ -9,6 +9,10 @@ PACKAGES=(
   libbenchmark-dev
   xvfb xauth x11-utils xdotool libx11-dev
   dbus fonts-liberation
+  libqcustomplot-dev qt6-svg-dev
+  libmosquitto-dev mosquitto mosquitto-clients openssl
+  clang libfuzzer-14-dev libclang-rt-14-dev
+  help2man lintian desktop-file-utils appstream dpkg-dev fakeroot file
 )
 
 missing=()

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "disk_full_scenario.h"
-#include "recording/log_row.h"
+#include "logfile/log_row.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "disk_full_scenario.h"
-#include "recording/log_row.h"
+#include "logfile/log_row.h"
 
 class DiskFullTest : public QObject {
     Q_OBJECT

@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "recording/log_file_append.h"
-#include "recording/log_row.h"
+#include "logfile/log_file_append.h"
+#include "logfile/log_row.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "recording/log_row.h"
+#include "logfile/log_row.h"
 #include "support/test_platform.h"
 
 namespace {
