@@ -1,0 +1,99 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "logfile/log_messages.h"
+#include "logfile/log_reader.h"
+#include "logfile/log_row.h"
+
+namespace {
+
+// Big enough that the per-chunk work vanishes, small enough for frequent progress and cancelling.
+constexpr qint64 CHUNK_BYTES = 1 << 20;
+
+}  // namespace
+
+LogReadResult read_log_file(const QString& path, const LogReadProgress& progress,
+                            const std::atomic<bool>* cancel) {
+    LogReadResult result;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        result.error = log_folder_message(path);
+        return result;
+    }
+    if (!info.exists()) {
+        result.error = log_no_such_file_message(path);
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = log_unreadable_message(path, file.errorString());
+        return result;
+    }
+    const qint64 total = file.size();
+    result.records.reserve(total / 48);  // a row of small values is about 50 bytes
+
+    LogLineSplitter splitter;
+    bool not_a_log = false;
+    QByteArray file_start;
+    bool header_seen = false;
+    QByteArray chunk(CHUNK_BYTES, Qt::Uninitialized);
+    qint64 done = 0;
+    for (;;) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            result.cancelled = true;
+            return result;
+        }
+        const qint64 got = file.read(chunk.data(), CHUNK_BYTES);
+        if (got < 0) {
+            result.error = log_unreadable_message(path, file.errorString());
+            return result;
+        }
+        if (got == 0) break;
+        if (done == 0) file_start = chunk.left(std::min<qint64>(got, 512));
+        splitter.feed(QByteArrayView(chunk.constData(), got), [&](QByteArrayView line) {
+            if (not_a_log) return;
+            if (!header_seen) {
+                header_seen = true;
+                not_a_log = !is_log_header(line);
+                return;
+            }
+            // Empty lines and a repeated header are not rows, so they do not count as skipped.
+            if (line.isEmpty() || is_log_header(line)) return;
+            if (std::optional<LogRecord> record = parse_log_row(line)) {
+                result.records.append(*record);
+            } else {
+                ++result.skipped_rows;
+            }
+        });
+        if (!header_seen && !could_be_log_header(splitter.torn_line())) {
+            not_a_log = true;
+        }
+        if (not_a_log) {
+            result.records.clear();
+            result.error = log_not_a_log_message(path, file_start);
+            return result;
+        }
+        done += got;
+        if (progress) progress(done, std::max(total, done));
+    }
+    if (done == 0) {
+        result.error = log_empty_message(path);
+        return result;
+    }
+    result.consumed_bytes = splitter.consumed_bytes();
+    return result;
+}
+
+QString newest_log_in(const QString& folder) {
+    static const QRegularExpression log_name(QStringLiteral(R"(^pm_log_\d{8}_\d{6}\.txt$)"));
+    const QDir dir(folder);
+    // Sorted by name, which sorts by the start time the names hold.
+    const QStringList names =
+        dir.entryList({QStringLiteral("pm_log_*.txt")}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString& name : names) {
+        if (log_name.match(name).hasMatch()) return dir.filePath(name);
+    }
+    return {};
+}

@@ -1,0 +1,147 @@
+#include "logfile/log_follower.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include "logfile/log_messages.h"
+
+namespace {
+
+// Notifications do not reach every file system, nor a file created again after removal.
+constexpr int POLL_MS = 500;
+// What one event loop turn reads at most, so a big file read again does not stall the thread.
+constexpr qint64 TURN_BYTES = 1 << 20;
+constexpr qint64 CHUNK_BYTES = 1 << 16;
+
+// Where the last complete line before `size` ends: 0 when there is none.
+qint64 end_of_last_complete_line(QFile& file, qint64 size) {
+    qint64 end = size;
+    while (end > 0) {
+        const qint64 start = std::max<qint64>(0, end - CHUNK_BYTES);
+        if (!file.seek(start)) return 0;
+        const QByteArray block = file.read(end - start);
+        const qsizetype newline = block.lastIndexOf('\n');
+        if (newline >= 0) return start + newline + 1;
+        end = start;
+    }
+    return 0;
+}
+
+}  // namespace
+
+LogFollower::LogFollower(OnShrink on_shrink, QObject* parent)
+    : QObject(parent),
+      on_shrink_(on_shrink),
+      watcher_(new QFileSystemWatcher(this)),
+      poll_timer_(new QTimer(this)),
+      next_turn_(new QTimer(this)) {
+    register_log_metatypes();
+    poll_timer_->setInterval(POLL_MS);
+    next_turn_->setSingleShot(true);
+    next_turn_->setInterval(0);
+    connect(poll_timer_, &QTimer::timeout, this, &LogFollower::read_new_lines);
+    connect(next_turn_, &QTimer::timeout, this, &LogFollower::read_new_lines);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollower::read_new_lines);
+}
+
+void LogFollower::follow(const QString& path, qint64 start_offset) {
+    stop();
+    path_ = path;
+    consumed_ = std::max<qint64>(0, start_offset);
+    rejected_ = false;
+    reported_.clear();
+    following_ = true;
+    poll_timer_->start();
+    // The first look comes from the event loop, so no signal fires inside this call.
+    next_turn_->start();
+}
+
+void LogFollower::stop() {
+    following_ = false;
+    poll_timer_->stop();
+    next_turn_->stop();
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+}
+
+void LogFollower::report(const QString& message) {
+    if (message == reported_) return;
+    reported_ = message;
+    emit file_error(message);
+}
+
+void LogFollower::watch_if_needed() {
+    // A removed file drops out of the watcher; it is watched again once it is back.
+    if (!watcher_->files().contains(path_)) watcher_->addPath(path_);
+}
+
+void LogFollower::handle_shrink(QFile& file, qint64 size) {
+    rejected_ = false;
+    if (on_shrink_ == OnShrink::ReadFromStart) {
+        consumed_ = 0;
+        emit restarted();
+        return;
+    }
+    // Rows up to the new end count as known; a line still being written there will be read
+    // once complete.
+    consumed_ = end_of_last_complete_line(file, size);
+}
+
+void LogFollower::read_new_lines() {
+    if (!following_) return;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report(QFileInfo(path_).isDir()   ? log_folder_message(path_)
+               : QFileInfo::exists(path_) ? log_unreadable_message(path_, file.errorString())
+                                          : log_no_such_file_message(path_));
+        return;
+    }
+    watch_if_needed();
+    const qint64 size = file.size();
+    if (size < consumed_) handle_shrink(file, size);
+    if (rejected_) return;
+    reported_.clear();
+    if (size == consumed_ || !file.seek(consumed_)) return;
+
+    LogLineSplitter splitter;
+    QList<LogRecord> rows;
+    int skipped = 0;
+    bool at_file_start = consumed_ == 0;
+    QByteArray file_start;
+    QByteArray chunk(CHUNK_BYTES, Qt::Uninitialized);
+    qint64 read_bytes = 0;
+    // A line longer than one turn's budget is read whole, or it would never complete.
+    while (!rejected_ && (read_bytes < TURN_BYTES || splitter.consumed_bytes() == 0)) {
+        const qint64 got = file.read(chunk.data(), CHUNK_BYTES);
+        if (got <= 0) break;
+        if (at_file_start && read_bytes == 0) file_start = chunk.left(std::min<qint64>(got, 512));
+        read_bytes += got;
+        splitter.feed(QByteArrayView(chunk.constData(), got), [&](QByteArrayView line) {
+            if (rejected_) return;
+            if (at_file_start) {
+                at_file_start = false;
+                if (!is_log_header(line)) {
+                    rejected_ = true;
+                    report(log_not_a_log_message(path_, file_start));
+                }
+                return;
+            }
+            if (line.isEmpty() || is_log_header(line)) return;
+            if (std::optional<LogRecord> record = parse_log_row(line)) {
+                rows.append(*record);
+            } else {
+                ++skipped;
+            }
+        });
+    }
+    if (at_file_start && !could_be_log_header(splitter.torn_line())) {
+        rejected_ = true;
+        report(log_not_a_log_message(path_, file_start));
+    }
+    if (rejected_) return;
+    consumed_ += splitter.consumed_bytes();
+    if (!rows.isEmpty()) emit rows_appended(rows);
+    if (skipped > 0) emit rows_skipped(skipped);
+    if (following_ && file.pos() < size) next_turn_->start();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "logfile/log_reader.h"
+
+class QFile;
+class QFileSystemWatcher;
+class QTimer;
+
+// Follows a log that the monitor appends to, opening and closing the file for every row: reads
+// only what was added since the last look, and only complete lines. Changes are noticed through
+// the file system's notifications, and by a slow poll where those do not come (some file
+// systems, a file that was removed and created again). Lives in one thread; call follow() and
+// stop() from there.
+class LogFollower : public QObject {
+    Q_OBJECT
+public:
+    // What to do when the file gets shorter than what was already read.
+    enum class OnShrink { ReadFromStart, FollowFromNewEnd };
+    Q_ENUM(OnShrink)
+
+    explicit LogFollower(OnShrink on_shrink, QObject* parent = nullptr);
+
+    // `start_offset`: where the complete lines already known end (0 for a file not read yet).
+    void follow(const QString& path, qint64 start_offset);
+    void stop();
+
+    QString path() const { return path_; }
+    // Where the complete lines read so far end.
+    qint64 consumed_bytes() const { return consumed_; }
+
+signals:
+    // New complete rows, in file order; a malformed one is left out and counted.
+    void rows_appended(const QList<LogRecord>& rows);
+    void rows_skipped(int count);
+    // The file shrank and is read again from its start (ReadFromStart).
+    void restarted();
+    // Reported once for each new trouble: the file is missing, unreadable or not a log.
+    void file_error(const QString& message);
+
+private:
+    void read_new_lines();
+    void handle_shrink(QFile& file, qint64 size);
+    void report(const QString& message);
+    void watch_if_needed();
+
+    const OnShrink on_shrink_;
+    QFileSystemWatcher* watcher_;
+    QTimer* poll_timer_;
+    QTimer* next_turn_;  // goes on with a long read in the next event loop turn
+    QString path_;
+    qint64 consumed_ = 0;
+    bool following_ = false;
+    // The file does not start with the header: nothing is read until it is replaced.
+    bool rejected_ = false;
+    QString reported_;
+};

@@ -1,0 +1,222 @@
+#include "logfile/log_follower.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include "logfile/log_file_append.h"
+#include "logfile/log_row.h"
+
+namespace {
+
+constexpr int WAIT_MS = 10000;
+
+const QDateTime START(QDate(2026, 1, 31), QTime(23, 59, 58));
+
+PMReading reading_of(int value) {
+    const QString text = QString::number(value);
+    return {text, text, text, text, text, QStringLiteral("-")};
+}
+
+// Appends a row the way the monitor does, with all six values derived from `value`.
+void append_row(const QString& path, int index, int value) {
+    const LogAppendOutcome outcome =
+        append_log_row(path, log_row_line(index, START.addSecs(index), reading_of(value)));
+    QVERIFY(outcome.row_written);
+    QVERIFY(!outcome.error);
+}
+
+void write_file(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
+    QFile file(path);
+    QVERIFY(file.open(mode));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What a follower reported, lived through in the test's thread.
+struct Seen : QObject {
+    explicit Seen(LogFollower* follower) {
+        connect(follower, &LogFollower::rows_appended, this,
+                [this](const QList<LogRecord>& rows) { this->rows += rows; });
+        connect(follower, &LogFollower::rows_skipped, this,
+                [this](int count) { skipped += count; });
+        connect(follower, &LogFollower::restarted, this, [this] { ++restarts; });
+        connect(follower, &LogFollower::file_error, this,
+                [this](const QString& message) { errors.append(message); });
+    }
+    // Index and first value of every row, "3:30".
+    QStringList summary() const {
+        QStringList items;
+        for (const LogRecord& row : rows) {
+            items.append(QStringLiteral("%1:%2").arg(row.index).arg(row.values[0]));
+        }
+        return items;
+    }
+    QList<LogRecord> rows;
+    int skipped = 0;
+    int restarts = 0;
+    QStringList errors;
+};
+
+}  // namespace
+
+class LogFollowerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void follows_the_monitor_writer_from_another_thread();
+    void goes_on_from_the_given_offset();
+    void reads_a_torn_line_once_complete();
+    void skips_and_counts_a_malformed_row();
+    void shrinking_file_follows_the_policy_data();
+    void shrinking_file_follows_the_policy();
+    void file_that_is_not_a_log_is_reported();
+};
+
+void LogFollowerTest::follows_the_monitor_writer_from_another_thread() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(log_file_name(START));
+    QThread thread;
+    auto* follower = new LogFollower(LogFollower::OnShrink::ReadFromStart);
+    follower->moveToThread(&thread);
+    connect(&thread, &QThread::finished, follower, &QObject::deleteLater);
+    thread.start();
+    Seen seen(follower);
+    QMetaObject::invokeMethod(follower, [&] { follower->follow(path, 0); });
+
+    // Not there yet: said once, and the file is picked up as soon as the recording creates it.
+    QTRY_COMPARE_WITH_TIMEOUT(seen.errors, QStringList{path + QStringLiteral(": no such file")},
+                              WAIT_MS);
+    for (int index = 1; index <= 3; ++index) append_row(path, index, index * 10);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 3, WAIT_MS);
+    for (int index = 4; index <= 5; ++index) {
+        append_row(path, index, index * 10);
+        QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), index, WAIT_MS);
+    }
+    QCOMPARE(seen.summary(), (QStringList{"1:10", "2:20", "3:30", "4:40", "5:50"}));
+    const LogRecord& last = seen.rows.last();
+    QCOMPARE(last.msecs_since_epoch, START.addSecs(5).toMSecsSinceEpoch());
+    QCOMPARE(last.kinds[5], LogFieldKind::Missing);
+    QCOMPARE(seen.skipped, 0);
+    QCOMPARE(seen.restarts, 0);
+    QCOMPARE(seen.errors.size(), 1);
+
+    thread.quit();
+    QVERIFY(thread.wait(WAIT_MS));
+}
+
+void LogFollowerTest::goes_on_from_the_given_offset() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(log_file_name(START));
+    for (int index = 1; index <= 2; ++index) append_row(path, index, index);
+    const LogReadResult known = read_log_file(path);
+    QCOMPARE(known.records.size(), 2);
+
+    LogFollower follower(LogFollower::OnShrink::FollowFromNewEnd);
+    Seen seen(&follower);
+    follower.follow(path, known.consumed_bytes);
+    append_row(path, 3, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.summary(), QStringList{"3:3"}, WAIT_MS);
+}
+
+void LogFollowerTest::reads_a_torn_line_once_complete() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(log_file_name(START));
+    append_row(path, 1, 1);
+    const QByteArray row2 = log_row_line(2, START.addSecs(2), reading_of(2));
+    write_file(path, row2.left(20), QIODevice::Append);
+
+    LogFollower follower(LogFollower::OnShrink::ReadFromStart);
+    Seen seen(&follower);
+    follower.follow(path, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 1, WAIT_MS);
+    // The follower has looked at the torn line; the row arrives once, whole, when it completes.
+    QTRY_COMPARE_WITH_TIMEOUT(follower.consumed_bytes(), QFileInfo(path).size() - 20, WAIT_MS);
+    write_file(path, row2.mid(20), QIODevice::Append);
+    append_row(path, 3, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 3, WAIT_MS);
+    QCOMPARE(seen.summary(), (QStringList{"1:1", "2:2", "3:3"}));
+    QCOMPARE(seen.skipped, 0);
+}
+
+void LogFollowerTest::skips_and_counts_a_malformed_row() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(log_file_name(START));
+    append_row(path, 1, 1);
+    LogFollower follower(LogFollower::OnShrink::ReadFromStart);
+    Seen seen(&follower);
+    follower.follow(path, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 1, WAIT_MS);
+    write_file(path, "2\t2026-02-30\t00:00:00\t1\t2\t3\t4\t5\t6\n", QIODevice::Append);
+    append_row(path, 3, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 2, WAIT_MS);
+    QCOMPARE(seen.summary(), (QStringList{"1:1", "3:3"}));
+    QCOMPARE(seen.skipped, 1);
+}
+
+void LogFollowerTest::shrinking_file_follows_the_policy_data() {
+    QTest::addColumn<LogFollower::OnShrink>("policy");
+    QTest::addColumn<bool>("recreate");  // removed and written again, instead of cut short
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("restarts");
+    QTest::newRow("read from start, cut short")
+        << LogFollower::OnShrink::ReadFromStart << false << QStringList{"1:1", "2:99"} << 1;
+    QTest::newRow("read from start, created again")
+        << LogFollower::OnShrink::ReadFromStart << true << QStringList{"1:1", "2:99"} << 1;
+    QTest::newRow("follow from new end, cut short")
+        << LogFollower::OnShrink::FollowFromNewEnd << false << QStringList{"2:99"} << 0;
+    QTest::newRow("follow from new end, created again")
+        << LogFollower::OnShrink::FollowFromNewEnd << true << QStringList{"2:99"} << 0;
+}
+
+void LogFollowerTest::shrinking_file_follows_the_policy() {
+    QFETCH(LogFollower::OnShrink, policy);
+    QFETCH(bool, recreate);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(log_file_name(START));
+    for (int index = 1; index <= 3; ++index) append_row(path, index, index);
+
+    LogFollower follower(policy);
+    Seen seen(&follower);
+    follower.follow(path, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 3, WAIT_MS);
+    seen.rows.clear();
+
+    // Back to the header and the first row, then a new second row.
+    const QByteArray kept = log_header_line() + log_row_line(1, START.addSecs(1), reading_of(1));
+    if (recreate) {
+        QVERIFY(QFile::remove(path));
+        write_file(path, kept, QIODevice::WriteOnly);
+    } else {
+        QVERIFY(QFile::resize(path, kept.size()));
+    }
+    // The new row comes only once the shrink was seen: with it, the file could be as long as
+    // before.
+    QTRY_COMPARE_WITH_TIMEOUT(follower.consumed_bytes(), kept.size(), WAIT_MS);
+    append_row(path, 2, 99);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(),
+                              2 - (policy == LogFollower::OnShrink::FollowFromNewEnd), WAIT_MS);
+    QTEST(seen.summary(), "after");
+    QTEST(seen.restarts, "restarts");
+}
+
+void LogFollowerTest::file_that_is_not_a_log_is_reported() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    write_file(path, "shopping list\n1\t2026-01-31\t14:25:30\t1\t2\t3\t4\t5\t6\n",
+               QIODevice::WriteOnly);
+    LogFollower follower(LogFollower::OnShrink::ReadFromStart);
+    Seen seen(&follower);
+    follower.follow(path, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        seen.errors,
+        QStringList{path + ": not a measurement log (the first line is not the log header)"},
+        WAIT_MS);
+    write_file(path, "2\t2026-01-31\t14:25:31\t1\t2\t3\t4\t5\t6\n", QIODevice::Append);
+    // Still nothing read after more polls, and the trouble is not said again.
+    QTest::qWait(1500);
+    QVERIFY(seen.rows.isEmpty());
+    QCOMPARE(seen.errors.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(LogFollowerTest)
+#include "log_follower_test.moc"
