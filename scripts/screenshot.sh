@@ -4,6 +4,7 @@
 # Defaults: build/window.png and build/src/quellaris-monitor. Needs xvfb, xdotool, imagemagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/xvfb.sh"
 out=${1:-$root/build/window.png}
 exe=${2:-$root/build/src/quellaris-monitor}
 [[ -x $exe ]] || { echo "no executable at $exe (build first)" >&2; exit 1; }
@@ -19,15 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to the given descriptor once it is ready.
-Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $tmp/display ]] && break
-  sleep 0.1
-done
-[[ -s $tmp/display ]] || { echo "Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")"
+start_xvfb "$tmp"
 
 QT_QPA_PLATFORM=xcb "$exe" &
 app_pid=$!

@@ -32,6 +32,11 @@ echo "== normal build =="
 build build -DCMAKE_BUILD_TYPE=Release
 run_ctest build
 
+echo "== Debian package =="
+# Made from the Release build above: lintian, apt, desktop entries, metainfo, and the monitor
+# started from the unpacked package.
+scripts/check-package.sh build
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 build build-asan -DQUELLARIS_SANITIZE=address "${SANITIZER_FLAGS[@]}"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it the way a user meets it: lintian, apt's dependency
+# resolution, the desktop entries and metainfo, and the monitor started from the unpacked package
+# through its bin/ link on a private Xvfb server (its window appears, with the icon it reads from
+# its own folder).
+# Usage: scripts/check-package.sh [BUILD_DIR]   (default build; a Release build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib/xvfb.sh
+build=${1:-build}
+deb=$(scripts/package.sh "$build" | tail -n1)
+cmake --build "$build" --target quellaris-wm-close >/dev/null
+echo "package: $deb"
+
+lintian --fail-on error "$deb"
+
+apt-get install --simulate "$deb" >/dev/null
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+monitor_pid=""
+cleanup() {
+  [[ -n $monitor_pid ]] && kill "$monitor_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+root=$tmp/root
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root"/usr/share/applications/*.desktop
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >/dev/null
+
+fail() {
+  echo "check-package: $*" >&2
+  exit 1
+}
+
+start_xvfb "$tmp"
+mkdir -p "$tmp/home"
+HOME=$tmp/home QT_QPA_PLATFORM=xcb "$root/usr/bin/quellaris-monitor" >"$tmp/monitor.out" 2>&1 &
+monitor_pid=$!
+window=$(timeout 120 xdotool search --sync --onlyvisible --pid "$monitor_pid" | head -n1) ||
+  fail "no window of the monitor started through usr/bin"
+# Qt sets _NET_WM_ICON only for a window that has an icon: the one read from app_icon.ico.
+xprop -id "$window" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
+  fail "the monitor's window has no icon"
+"$build/tools/wm-close/quellaris-wm-close" --timeout 60 "$monitor_pid" >/dev/null
+status=0
+wait "$monitor_pid" || status=$?
+monitor_pid=""
+if grep -q "Icon engine error" "$tmp/monitor.out"; then
+  fail "$(grep "Icon engine error" "$tmp/monitor.out")"
+fi
+[[ $status -eq 0 ]] || { cat "$tmp/monitor.out" >&2; fail "the monitor ended with status $status"; }
+echo "package checks passed"
