@@ -2,6 +2,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdint>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 #include "logfile/log_messages.h"
 #include "logfile/log_reader.h"
@@ -11,6 +16,18 @@ namespace {
 
 // Big enough that the per-chunk work vanishes, small enough for frequent progress and cancelling.
 constexpr qint64 CHUNK_BYTES = 1 << 20;
+
+// Filling the record list page by page costs more than parsing where page faults are slow (as in
+// virtual machines); asking for huge pages cuts their number by 512. Only a hint.
+void advise_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef Q_OS_LINUX
+    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t last = (start + bytes) & ~(HUGE_PAGE - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
 
 }  // namespace
 
@@ -32,7 +49,10 @@ LogReadResult read_log_file(const QString& path, const LogReadProgress& progress
         return result;
     }
     const qint64 total = file.size();
-    result.records.reserve(total / 48);  // a row of small values is about 50 bytes
+    // Rows of small values take 40 to 50 bytes; unused room costs address space only.
+    result.records.reserve(total / 32);
+    advise_huge_pages(result.records.data(),
+                      static_cast<std::size_t>(result.records.capacity()) * sizeof(LogRecord));
 
     LogLineSplitter splitter;
     bool not_a_log = false;

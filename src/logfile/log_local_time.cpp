@@ -1,30 +1,49 @@
 #include "logfile/log_local_time.h"
 
-#include <QDate>
 #include <QDateTime>
-#include <QTime>
 #include <limits>
 
 namespace {
 
-// The offset of one local hour, when it holds for the whole hour. An hour with a change of offset
-// inside it (a daylight saving switch, in any time zone) is left to QDateTime row by row.
-struct HourOffset {
-    qint64 hour_key = std::numeric_limits<qint64>::min();  // days since the epoch * 24 + hour
+constexpr qint64 DAY_SECS = 86400;
+
+// The local time zone's offset from UTC at a UTC instant: always one answer.
+qint64 offset_at(qint64 utc_secs) {
+    return QDateTime::fromSecsSinceEpoch(utc_secs, Qt::LocalTime).offsetFromUtc();
+}
+
+// UTC of a local time, given as seconds of a UTC clock showing it. Assumes at most one switch of
+// the offset within a day either side. A local time that comes twice (clocks going back) is
+// taken as the first; one that never comes (clocks going forward) with the offset before the
+// switch, as QDateTime does. QDateTime's own pick for a time that comes twice depends on earlier
+// calls, so it is not used.
+qint64 utc_of_local(qint64 local_secs) {
+    const qint64 before = offset_at(local_secs - DAY_SECS);
+    const qint64 after = offset_at(local_secs + DAY_SECS);
+    if (before == after || offset_at(local_secs - before) == before) return local_secs - before;
+    if (offset_at(local_secs - after) == after) return local_secs - after;
+    return local_secs - before;
+}
+
+// The offset that holds for a stretch of local time (a day or an hour), if one does.
+struct StretchOffset {
+    qint64 key = std::numeric_limits<qint64>::min();
     bool uniform = false;
     qint64 offset_secs = 0;
 };
 
-HourOffset offset_of_hour(int year, int month, int day, int hour, qint64 hour_key) {
-    const QDate date(year, month, day);
-    const QDateTime first(date, QTime(hour, 0, 0));
-    const QDateTime last(date, QTime(hour, 59, 59));
-    HourOffset result;
-    result.hour_key = hour_key;
-    result.uniform =
-        first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc();
-    result.offset_secs = first.offsetFromUtc();
-    return result;
+StretchOffset day_offset(qint64 days) {
+    const qint64 midnight = days * DAY_SECS;
+    // No switch from a day before to a day after: the whole local day has one offset.
+    const qint64 before = offset_at(midnight - DAY_SECS);
+    return {days, before == offset_at(midnight + 2 * DAY_SECS), before};
+}
+
+StretchOffset hour_offset(qint64 hour_key) {
+    const qint64 first = hour_key * 3600;
+    const qint64 last = first + 3599;
+    const qint64 offset = first - utc_of_local(first);
+    return {hour_key, offset == last - utc_of_local(last), offset};
 }
 
 }  // namespace
@@ -40,15 +59,16 @@ qint64 days_since_epoch(int year, int month, int day) {
 }
 
 qint64 local_msecs_since_epoch(int year, int month, int day, int hour, int minute, int second) {
-    // One entry per thread: rows come in time order, so the hour rarely changes, and a change of
-    // the system's time zone is picked up at the next hour.
-    thread_local HourOffset cached;
+    // One day and one hour per thread: rows come in time order, so these rarely change, and a
+    // change of the system's time zone is picked up with the next hour or day.
+    thread_local StretchOffset cached_day;
+    thread_local StretchOffset cached_hour;
     const qint64 days = days_since_epoch(year, month, day);
+    const qint64 local_secs = days * DAY_SECS + hour * 3600 + minute * 60 + second;
+    if (cached_day.key != days) cached_day = day_offset(days);
+    if (cached_day.uniform) return (local_secs - cached_day.offset_secs) * 1000;
     const qint64 hour_key = days * 24 + hour;
-    if (cached.hour_key != hour_key) cached = offset_of_hour(year, month, day, hour, hour_key);
-    if (!cached.uniform) {
-        return QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch();
-    }
-    const qint64 local_secs = hour_key * 3600 + minute * 60 + second;
-    return (local_secs - cached.offset_secs) * 1000;
+    if (cached_hour.key != hour_key) cached_hour = hour_offset(hour_key);
+    if (cached_hour.uniform) return (local_secs - cached_hour.offset_secs) * 1000;
+    return utc_of_local(local_secs) * 1000;
 }

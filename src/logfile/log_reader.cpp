@@ -69,6 +69,22 @@ std::optional<qint64> parse_instant(QByteArrayView date, QByteArrayView time) {
 LogFieldKind parse_value(QByteArrayView field, double& value) {
     value = std::numeric_limits<double>::quiet_NaN();
     if (field.size() == 1 && field[0] == '-') return LogFieldKind::Missing;
+    // Devices send whole numbers: those are read here, everything else by from_chars.
+    if (!field.isEmpty() && field.size() <= 15) {
+        qint64 whole = 0;
+        bool digits_only = true;
+        for (const char character : field) {
+            if (!is_digit(character)) {
+                digits_only = false;
+                break;
+            }
+            whole = whole * 10 + (character - '0');
+        }
+        if (digits_only) {
+            value = static_cast<double>(whole);
+            return LogFieldKind::Number;
+        }
+    }
     double number = 0;
     const char* const end = field.data() + field.size();
     const auto [stop, error] = std::from_chars(field.data(), end, number);
@@ -102,14 +118,17 @@ std::optional<LogRecord> parse_log_row(QByteArrayView line) {
     std::array<QByteArrayView, FIELD_COUNT> fields;
     const char* next = line.data();
     const char* const end = next + line.size();
-    for (int i = 0; i < FIELD_COUNT; ++i) {
-        const auto* tab = static_cast<const char*>(std::memchr(next, '\t', end - next));
-        const bool last = i == FIELD_COUNT - 1;
-        if (last != (tab == nullptr)) return std::nullopt;  // too few or too many fields
-        const char* field_end = last ? end : tab;
-        fields[i] = QByteArrayView(next, field_end - next);
-        next = last ? end : tab + 1;
+    // Fields are a few bytes long: a plain loop beats a memchr call per field.
+    int count = 0;
+    const char* field_start = next;
+    for (; next != end; ++next) {
+        if (*next != '\t') continue;
+        if (count == FIELD_COUNT - 1) return std::nullopt;  // too many fields
+        fields[count++] = QByteArrayView(field_start, next - field_start);
+        field_start = next + 1;
     }
+    if (count != FIELD_COUNT - 1) return std::nullopt;  // too few fields
+    fields[count] = QByteArrayView(field_start, end - field_start);
     const std::optional<qint64> index = parse_index(fields[0]);
     if (!index) return std::nullopt;
     const std::optional<qint64> msecs = parse_instant(fields[1], fields[2]);
