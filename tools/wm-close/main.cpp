@@ -5,12 +5,14 @@
 //   quellaris-wm-close [--timeout SECONDS] [--no-close] [--pixel X,Y]... PID
 //
 // Output: one line title=<WM_NAME> size=<w>x<h> min=<w>x<h> max=<w>x<h> (0x0 where no hint), then
-// one line pixel=X,Y:#RRGGBB for each --pixel, the colour shown at that point of the window.
+// one line pixel=X,Y:#RRGGBB for each --pixel, the colour shown at that point of the window, then
+// (unless --no-close) closed-at=MS, the monotonic clock's milliseconds once the request was sent.
 // Exit status: 0 done, 1 no such window in time, 2 usage or no X server.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -110,6 +112,11 @@ void request_close(Display* display, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("closed-at=%lld\n",
+                static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+    std::fflush(stdout);
 }
 
 int usage() {
