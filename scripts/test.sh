@@ -48,3 +48,13 @@ echo "== ThreadSanitizer =="
 build build-tsan -DQUELLARIS_SANITIZE=thread "${SANITIZER_FLAGS[@]}"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
   run_ctest build-tsan -L 'core|recording|serial|ble'
+
+# --- Proof under stress: short runs; the full runs are made by hand (see README, "Stress"). ---
+echo "== fuzzing (short) =="
+tools/fuzz/run-fuzz.sh 200000 build-fuzz
+
+echo "== fault storms (short) =="
+cmake --build build -j"$jobs" --target quellaris-storm
+build/tools/storm/quellaris-storm close --trials 24
+build/tools/storm/quellaris-storm unplug --trials 12
+build/tools/storm/quellaris-storm press --trials 150
