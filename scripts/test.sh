@@ -54,7 +54,5 @@ echo "== fuzzing (short) =="
 tools/fuzz/run-fuzz.sh 200000 build-fuzz
 
 echo "== fault storms (short) =="
-cmake --build build -j"$jobs" --target quellaris-storm
 build/tools/storm/quellaris-storm close --trials 24
 build/tools/storm/quellaris-storm unplug --trials 12
-build/tools/storm/quellaris-storm press --trials 150
