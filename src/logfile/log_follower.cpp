@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "logfile/log_messages.h"
+#include "logfile/log_tail.h"
 
 namespace {
 
@@ -14,20 +15,6 @@ constexpr int POLL_MS = 500;
 // What one event loop turn reads at most, so a big file read again does not stall the thread.
 constexpr qint64 TURN_BYTES = 1 << 20;
 constexpr qint64 CHUNK_BYTES = 1 << 16;
-
-// Where the last complete line before `size` ends: 0 when there is none.
-qint64 end_of_last_complete_line(QFile& file, qint64 size) {
-    qint64 end = size;
-    while (end > 0) {
-        const qint64 start = std::max<qint64>(0, end - CHUNK_BYTES);
-        if (!file.seek(start)) return 0;
-        const QByteArray block = file.read(end - start);
-        const qsizetype newline = block.lastIndexOf('\n');
-        if (newline >= 0) return start + newline + 1;
-        end = start;
-    }
-    return 0;
-}
 
 }  // namespace
 

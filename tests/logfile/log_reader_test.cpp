@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "logfile/log_row.h"
+#include "logfile/log_tail.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ private slots:
     void unusable_path_is_named();
     void big_file_reports_progress_and_can_be_cancelled();
     void newest_log_is_found_by_its_name();
+    void tail_gives_the_last_row_and_where_lines_end_data();
+    void tail_gives_the_last_row_and_where_lines_end();
 };
 
 void LogReaderTest::header_is_recognised_data() {
@@ -333,6 +336,50 @@ void LogReaderTest::newest_log_is_found_by_its_name() {
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pm_log_20280101_000000.txt")));
     QCOMPARE(newest_log_in(dir.path()), dir.filePath(QStringLiteral("pm_log_20261231_235959.txt")));
     QCOMPARE(newest_log_in(dir.filePath(QStringLiteral("missing"))), QString());
+}
+
+void LogReaderTest::tail_gives_the_last_row_and_where_lines_end_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("last_index");  // 0: no row
+    QTest::addColumn<qint64>("consumed");
+    QTest::addColumn<QString>("error");
+    const QByteArray row1 = "1\t2026-01-31\t14:25:30\t12\t15\t17\t11\t14\t18\n";
+    const QByteArray row2 = "2\t2026-01-31\t14:25:31\t-\t-\t-\t-\t-\t-\r\n";
+    const QByteArray head = HEADER + '\n';
+    QTest::newRow("rows") << head + row1 + row2 << qint64(2)
+                          << qint64(head.size() + row1.size() + row2.size()) << QString();
+    QTest::newRow("torn last line") << head + row1 + row2 + "3\t2026" << qint64(2)
+                                    << qint64(head.size() + row1.size() + row2.size()) << QString();
+    QTest::newRow("malformed last line")
+        << head + row1 + "2\tbroken\n"
+        << qint64(1) << qint64(head.size() + row1.size() + 9) << QString();
+    QTest::newRow("header only") << head << qint64(0) << qint64(head.size()) << QString();
+    QTest::newRow("empty") << QByteArray() << qint64(0) << qint64(0) << QString();
+    QTest::newRow("torn header") << HEADER.left(12) << qint64(0) << qint64(0) << QString();
+    QTest::newRow("wrong header") << "Date,Value\n" + row1 << qint64(0) << qint64(0)
+                                  << "not a measurement log (the first line is not the log header)";
+    // Far more than one block of rows: only the end is read.
+    QByteArray many = head;
+    for (int index = 1; index <= 5000; ++index) {
+        many += QByteArray::number(index) + "\t2026-01-31\t14:25:30\t1\t2\t3\t4\t5\t6\n";
+    }
+    QTest::newRow("many rows") << many << qint64(5000) << qint64(many.size()) << QString();
+}
+
+void LogReaderTest::tail_gives_the_last_row_and_where_lines_end() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, last_index);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pm_log_20260131_142530.txt"));
+    write_file(path, bytes);
+    const LogTail tail = read_log_tail(path);
+    QCOMPARE(tail.error.value_or(QString()), error.isEmpty() ? QString() : path + ": " + error);
+    QCOMPARE(tail.last_row ? tail.last_row->index : 0, last_index);
+    QTEST(tail.consumed_bytes, "consumed");
+    const LogTail missing = read_log_tail(dir.filePath(QStringLiteral("missing.txt")));
+    QCOMPARE(missing.error.value_or(QString()),
+             dir.filePath(QStringLiteral("missing.txt: no such file")));
 }
 
 QTEST_GUILESS_MAIN(LogReaderTest)

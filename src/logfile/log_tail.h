@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "logfile/log_reader.h"
+
+class QFile;
+
+// The end of a log without reading all of it: for a program that starts following a recording
+// and wants only the newest row and what comes after it.
+struct LogTail {
+    qint64 consumed_bytes = 0;          // where the complete lines end: follow from here
+    std::optional<LogRecord> last_row;  // the last complete line that is a row
+    std::optional<QString> error;       // missing, a folder, unreadable or not a log
+};
+
+// An empty file, or one with only the header, is a recording that has just begun: no error.
+LogTail read_log_tail(const QString& path);
+
+// Where the last complete line before `size` ends in an open file: 0 when there is none.
+qint64 end_of_last_complete_line(QFile& file, qint64 size);
