@@ -1,0 +1,59 @@
+#include "viewer/summary_table.h"
+
+#include <QHeaderView>
+#include <QPixmap>
+
+namespace {
+enum Column { NAME, MIN, MEAN, MAX, ABOVE, COLUMN_COUNT };
+const QString NONE = QStringLiteral("–");
+}  // namespace
+
+QString summary_number(const SeriesSummary& summary, double value) {
+    return summary.count == 0 ? NONE : QString::number(value, 'f', 1);
+}
+
+QString summary_share(const SeriesSummary& summary) {
+    if (!summary.share_above_limit) return NONE;
+    return QStringLiteral("%1 %").arg(*summary.share_above_limit * 100.0, 0, 'f', 1);
+}
+
+SummaryTable::SummaryTable(QWidget* parent) : QTableWidget(SERIES_COUNT, COLUMN_COUNT, parent) {
+    setHorizontalHeaderLabels({tr("Series"), tr("Min"), tr("Mean"), tr("Max"), tr("Above WHO")});
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    for (const SeriesInfo& series : series_table()) {
+        QPixmap swatch(12, 12);
+        swatch.fill(series.colour);
+        auto* name = new QTableWidgetItem(QIcon(swatch), series.name);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        name->setCheckState(Qt::Checked);
+        setItem(series.column, NAME, name);
+        for (int column = MIN; column < COLUMN_COUNT; ++column) {
+            auto* cell = new QTableWidgetItem(NONE);
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            setItem(series.column, column, cell);
+        }
+    }
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
+        if (changed->column() == NAME) {
+            emit series_toggled(changed->row(), changed->checkState() == Qt::Checked);
+        }
+    });
+}
+
+void SummaryTable::show_summaries(const std::array<SeriesSummary, SERIES_COUNT>& summaries) {
+    for (int row = 0; row < SERIES_COUNT; ++row) {
+        const SeriesSummary& summary = summaries[row];
+        item(row, MIN)->setText(summary_number(summary, summary.min));
+        item(row, MEAN)->setText(summary_number(summary, summary.mean));
+        item(row, MAX)->setText(summary_number(summary, summary.max));
+        item(row, ABOVE)->setText(summary_share(summary));
+    }
+}
+
+bool SummaryTable::series_checked(int column) const {
+    return item(column, NAME)->checkState() == Qt::Checked;
+}

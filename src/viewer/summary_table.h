@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QTableWidget>
+#include <array>
+
+#include "viewer/range_summary.h"
+
+// One row per series: a check box that shows or hides it, in its colour, then min, mean, max and
+// the share of the time above the WHO line, over the range shown.
+class SummaryTable : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit SummaryTable(QWidget* parent = nullptr);
+
+    void show_summaries(const std::array<SeriesSummary, SERIES_COUNT>& summaries);
+    bool series_checked(int column) const;
+
+signals:
+    void series_toggled(int column, bool visible);
+};
+
+// "12.3", or "–" when the range holds no value.
+QString summary_number(const SeriesSummary& summary, double value);
+// "37 %" of the time above the WHO line; "–" for a series without a line or without values.
+QString summary_share(const SeriesSummary& summary);

@@ -1,0 +1,75 @@
+#include "viewer/viewer_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+
+#include "viewer/background_load.h"
+#include "viewer/log_chart.h"
+#include "viewer/view_export.h"
+#include "viewer/viewer_window.h"
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+std::optional<ExportFailure> run_export(const ViewerOptions& options) {
+    if (!export_format_for(options.export_path)) {
+        return ExportFailure{QStringLiteral("%1: unknown export format (use .png, .svg or .csv)")
+                                 .arg(QDir::toNativeSeparators(options.export_path)),
+                             2};
+    }
+    LoadedLog loaded = load_log(options.log_path, {}, nullptr);
+    if (loaded.error) return ExportFailure{*loaded.error, 2};
+
+    LogChart chart;
+    chart.resize(EXPORT_SIZE);
+    chart.set_columns(&loaded.columns);
+    if (options.from || options.to) {
+        const QCPRange whole = chart.time_range();
+        chart.show_range(options.from.value_or(whole.lower), options.to.value_or(whole.upper));
+    }
+    if (auto error = export_view(chart, loaded.columns, options.export_path, EXPORT_SIZE)) {
+        return ExportFailure{*error, 1};
+    }
+    return std::nullopt;
+}
+
+int run_viewer() {
+    const CommandLineOutcome command = parse_viewer_command_line(QCoreApplication::arguments());
+    if (!command.options) {
+        if (command.exit_status == 0) {
+            print(stdout, command.text);
+        } else {
+            print(stderr, QStringLiteral("quellaris-viewer: %1\n").arg(command.text));
+        }
+        return command.exit_status;
+    }
+    const ViewerOptions& options = *command.options;
+    if (!options.export_path.isEmpty()) {
+        const std::optional<ExportFailure> failure = run_export(options);
+        if (!failure) return 0;
+        print(stderr, QStringLiteral("quellaris-viewer: %1\n").arg(failure->message));
+        return failure->exit_status;
+    }
+
+    ViewerWindow window;
+    window.show();
+    QString path = options.log_path;
+    if (path.isEmpty()) path = newest_log_in(desktop_folder());
+    if (path.isEmpty()) {
+        window.show_message(
+            QCoreApplication::translate("viewer",
+                                        "No pm_log_*.txt in %1. Open a log with File ▸ Open or "
+                                        "drop one onto this window.")
+                .arg(QDir::toNativeSeparators(desktop_folder())));
+    } else {
+        window.open_log(path);
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,100 @@
+#include "viewer/viewer_command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cstring>
+
+std::optional<double> parse_time_argument(const QString& text) {
+    QString iso = text.trimmed();
+    if (iso.size() > 10 && iso[10] == u' ') iso[10] = u'T';
+    QDateTime at = QDateTime::fromString(iso, Qt::ISODate);
+    if (!at.isValid()) {
+        const QDate day = QDate::fromString(iso, Qt::ISODate);
+        if (!day.isValid()) return std::nullopt;
+        at = day.startOfDay();
+    }
+    return static_cast<double>(at.toMSecsSinceEpoch()) / 1000.0;
+}
+
+bool asks_for_export(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--export") == 0 || std::strncmp(argv[i], "--export=", 9) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "viewer",
+        "Shows a measurement log of the Quellaris monitor as charts of PM1.0, PM2.5 and PM10 "
+        "(STD and ATM), against the WHO 2021 guideline levels and the US EPA PM2.5 categories, "
+        "and follows it live while the monitor records. With --export it writes the charts (PNG, "
+        "SVG) or the rows (CSV) of a log to a file without opening a window."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption export_option(
+        QStringLiteral("export"),
+        QStringLiteral("Write the view of LOG to OUT and exit; the ending of OUT (.png, .svg or "
+                       ".csv) chooses the format."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption from_option(
+        QStringLiteral("from"),
+        QStringLiteral("Start of the time range to export, local time, e.g. 2026-12-16T08:00:00."),
+        QStringLiteral("T"));
+    const QCommandLineOption to_option(
+        QStringLiteral("to"), QStringLiteral("End of the time range to export, local time."),
+        QStringLiteral("T"));
+    parser.addOptions({export_option, from_option, to_option});
+    parser.addPositionalArgument(
+        QStringLiteral("LOG"),
+        QStringLiteral("The log file to show (pm_log_*.txt). Without it, the newest log in "
+                       "~/Desktop."),
+        QStringLiteral("[LOG]"));
+
+    CommandLineOutcome outcome;
+    const auto fail = [&outcome](const QString& message) {
+        outcome.text = message;
+        outcome.exit_status = 2;
+        return outcome;
+    };
+    if (!parser.parse(arguments)) return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        outcome.text = parser.helpText();
+        return outcome;
+    }
+    if (parser.isSet(version)) {
+        outcome.text = QCoreApplication::applicationName() + u' ' +
+                       QCoreApplication::applicationVersion() + u'\n';
+        return outcome;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) return fail(QStringLiteral("only one LOG file can be given"));
+
+    ViewerOptions options;
+    options.log_path = positional.value(0);
+    options.export_path = parser.value(export_option);
+    for (const auto& [option, target] :
+         {std::pair{&from_option, &options.from}, std::pair{&to_option, &options.to}}) {
+        if (!parser.isSet(*option)) continue;
+        *target = parse_time_argument(parser.value(*option));
+        if (!*target) {
+            return fail(QStringLiteral("--%1: not a date and time: %2")
+                            .arg(option->names().first(), parser.value(*option)));
+        }
+    }
+    if (options.export_path.isEmpty() && (options.from || options.to)) {
+        return fail(QStringLiteral("--from and --to go with --export"));
+    }
+    if (!options.export_path.isEmpty() && options.log_path.isEmpty()) {
+        return fail(QStringLiteral("--export needs a LOG file"));
+    }
+    if (options.from && options.to && *options.from > *options.to) {
+        return fail(QStringLiteral("--from is later than --to"));
+    }
+    outcome.options = options;
+    return outcome;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the command line asks for.
+struct ViewerOptions {
+    QString log_path;            // empty: the newest log on the Desktop
+    QString export_path;         // set: write this file and exit, no window
+    std::optional<double> from;  // seconds since the epoch
+    std::optional<double> to;
+};
+
+struct CommandLineOutcome {
+    std::optional<ViewerOptions> options;
+    // When options is empty: what to print, and the exit status (0 for --help and --version).
+    QString text;
+    int exit_status = 0;
+};
+
+// Parses `arguments` (the program name first). Needs the application object for --help's
+// program name and --version's number.
+CommandLineOutcome parse_viewer_command_line(const QStringList& arguments);
+
+// "2026-12-16T08:30:00", "2026-12-16 08:30", "2026-12-16" in local time; nullopt otherwise.
+std::optional<double> parse_time_argument(const QString& text);
+
+// The export needs no display; whether to ask for the off-screen platform before the
+// application object exists.
+bool asks_for_export(int argc, char** argv);

@@ -1,0 +1,230 @@
+#include "viewer/viewer_window.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "viewer/log_chart.h"
+#include "viewer/log_view_model.h"
+#include "viewer/range_summary.h"
+#include "viewer/summary_table.h"
+#include "viewer/view_export.h"
+
+namespace {
+const QString APP_TITLE = QStringLiteral("Quellaris Viewer");
+constexpr int REDRAW_MS = 150;
+constexpr int SUMMARY_MS = 60;
+}  // namespace
+
+QString desktop_folder() { return QDir::home().filePath(QStringLiteral("Desktop")); }
+
+ViewerWindow::ViewerWindow(QWidget* parent)
+    : QMainWindow(parent),
+      model_(new LogViewModel(this)),
+      chart_(new LogChart),
+      summary_(new SummaryTable),
+      message_(new QLabel),
+      status_(new QLabel),
+      progress_(new QProgressBar) {
+    setWindowTitle(APP_TITLE);
+    setAcceptDrops(true);
+    resize(1280, 760);
+
+    message_->setWordWrap(true);
+    message_->setStyleSheet(QStringLiteral("QLabel { color: #FF3B30; padding: 6px; }"));
+    message_->hide();
+    auto* chart_area = new QWidget;
+    auto* chart_layout = new QVBoxLayout(chart_area);
+    chart_layout->setContentsMargins(0, 0, 0, 0);
+    chart_layout->addWidget(message_);
+    chart_layout->addWidget(chart_, 1);
+
+    auto* bands_note = new QLabel(
+        tr("Dashed lines: WHO 2021 24-hour guidelines. Background bands: US EPA PM2.5 "
+           "categories (Good up to 9.0, Moderate up to 35.4, Unhealthy for sensitive groups up to "
+           "55.4, Unhealthy up to 125.4, Very unhealthy up to 225.4 µg/m³, Hazardous above)."));
+    bands_note->setWordWrap(true);
+    auto* side = new QWidget;
+    auto* side_layout = new QVBoxLayout(side);
+    side_layout->addWidget(summary_);
+    side_layout->addWidget(bands_note);
+    side_layout->addStretch(1);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(chart_area);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({900, 380});
+    setCentralWidget(splitter);
+
+    progress_->setRange(0, 100);
+    progress_->setMaximumWidth(220);
+    progress_->hide();
+    statusBar()->addWidget(status_, 1);
+    statusBar()->addPermanentWidget(progress_);
+
+    chart_->set_columns(&model_->columns());
+    build_actions();
+
+    redraw_timer_.setSingleShot(true);
+    redraw_timer_.setInterval(REDRAW_MS);
+    connect(&redraw_timer_, &QTimer::timeout, this, [this] {
+        chart_->columns_changed();
+        update_status();
+    });
+    summary_timer_.setSingleShot(true);
+    summary_timer_.setInterval(SUMMARY_MS);
+    connect(&summary_timer_, &QTimer::timeout, this, &ViewerWindow::update_summary);
+
+    connect(model_, &LogViewModel::loading_started, this, &ViewerWindow::on_loading_started);
+    connect(model_, &LogViewModel::progress, progress_, &QProgressBar::setValue);
+    connect(model_, &LogViewModel::columns_reset, this, &ViewerWindow::on_columns_reset);
+    connect(model_, &LogViewModel::rows_added, this, [this] {
+        if (!redraw_timer_.isActive()) redraw_timer_.start();
+    });
+    connect(model_, &LogViewModel::skipped_rows_changed, this, &ViewerWindow::update_status);
+    connect(model_, &LogViewModel::failed, this, &ViewerWindow::on_failed);
+    connect(chart_, &LogChart::view_changed, this, [this] {
+        if (!summary_timer_.isActive()) summary_timer_.start();
+    });
+    connect(summary_, &SummaryTable::series_toggled, chart_, &LogChart::set_series_visible);
+}
+
+void ViewerWindow::build_actions() {
+    auto* open = new QAction(QIcon::fromTheme(QStringLiteral("document-open")), tr("&Open…"), this);
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, &ViewerWindow::choose_log);
+    auto* save =
+        new QAction(QIcon::fromTheme(QStringLiteral("document-save-as")), tr("&Export…"), this);
+    save->setShortcut(QKeySequence(tr("Ctrl+E")));
+    connect(save, &QAction::triggered, this, &ViewerWindow::choose_export);
+    auto* quit = new QAction(tr("&Quit"), this);
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    auto* reset =
+        new QAction(QIcon::fromTheme(QStringLiteral("zoom-fit-best")), tr("&Reset view"), this);
+    reset->setShortcut(QKeySequence(tr("Ctrl+0")));
+    connect(reset, &QAction::triggered, chart_, &LogChart::reset_view);
+    auto* latest =
+        new QAction(QIcon::fromTheme(QStringLiteral("go-last")), tr("&Latest data"), this);
+    latest->setShortcut(QKeySequence(tr("Ctrl+L")));
+    connect(latest, &QAction::triggered, chart_, &LogChart::show_latest);
+    bands_action_ = new QAction(tr("EPA PM2.5 &bands"), this);
+    bands_action_->setCheckable(true);
+    bands_action_->setChecked(true);
+    connect(bands_action_, &QAction::toggled, chart_, &LogChart::set_bands_visible);
+
+    QMenu* file_menu = menuBar()->addMenu(tr("&File"));
+    file_menu->addAction(open);
+    file_menu->addAction(save);
+    file_menu->addSeparator();
+    file_menu->addAction(quit);
+    QMenu* view_menu = menuBar()->addMenu(tr("&View"));
+    view_menu->addAction(reset);
+    view_menu->addAction(latest);
+    view_menu->addAction(bands_action_);
+
+    QToolBar* tools = addToolBar(tr("Tools"));
+    tools->setObjectName(QStringLiteral("tools"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (QAction* action : {open, save, reset, latest, bands_action_}) tools->addAction(action);
+}
+
+void ViewerWindow::open_log(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    setWindowTitle(QStringLiteral("%1 — %2").arg(QFileInfo(absolute).fileName(), APP_TITLE));
+    setWindowFilePath(absolute);
+    message_->hide();
+    chart_->reset_view();
+    model_->open(absolute);
+}
+
+void ViewerWindow::show_message(const QString& text) {
+    message_->setText(text);
+    message_->show();
+}
+
+void ViewerWindow::choose_log() {
+    const QString start =
+        model_->path().isEmpty() ? desktop_folder() : QFileInfo(model_->path()).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open a measurement log"), start, tr("Measurement logs (*.txt);;All files (*)"));
+    if (!path.isEmpty()) open_log(path);
+}
+
+void ViewerWindow::choose_export() {
+    const QString base = model_->path().isEmpty()
+                             ? desktop_folder() + QStringLiteral("/pm_log.png")
+                             : QFileInfo(model_->path()).absolutePath() + u'/' +
+                                   QFileInfo(model_->path()).completeBaseName() +
+                                   QStringLiteral(".png");
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Export the view"), base,
+        tr("PNG image (*.png);;SVG drawing (*.svg);;CSV table (*.csv)"));
+    if (path.isEmpty()) return;
+    const std::optional<QString> error =
+        export_view(*chart_, model_->columns(), path, chart_->size());
+    statusBar()->showMessage(error ? *error : tr("Saved %1").arg(QDir::toNativeSeparators(path)),
+                             8000);
+}
+
+void ViewerWindow::on_loading_started() {
+    progress_->setValue(0);
+    progress_->show();
+    status_->setText(tr("Reading %1…").arg(QFileInfo(model_->path()).fileName()));
+}
+
+void ViewerWindow::on_columns_reset() {
+    redraw_timer_.stop();
+    if (!model_->loading()) progress_->hide();
+    chart_->columns_changed();
+    update_status();
+    update_summary();
+}
+
+void ViewerWindow::on_failed(const QString& message) {
+    progress_->hide();
+    show_message(message);
+    update_status();
+}
+
+void ViewerWindow::update_status() {
+    if (model_->loading()) return;
+    const qsizetype rows = model_->columns().size();
+    QString text = rows == 1 ? tr("1 row") : tr("%1 rows").arg(rows);
+    const qint64 skipped = model_->skipped_rows();
+    if (skipped > 0) {
+        text += QStringLiteral(" · ") +
+                (skipped == 1 ? tr("1 row skipped") : tr("%1 rows skipped").arg(skipped));
+    }
+    status_->setText(text);
+}
+
+void ViewerWindow::update_summary() {
+    const QCPRange range = chart_->time_range();
+    summary_->show_summaries(summarize_range(model_->columns(), range.lower, range.upper));
+}
+
+void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void ViewerWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    open_log(urls.first().toLocalFile());
+}
