@@ -40,6 +40,7 @@ LogChart::LogChart(QWidget* parent) : QCustomPlot(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     setNoAntialiasingOnDrag(true);
+    setAutoAddPlottableToLegend(false);
     plotLayout()->clear();
     addLayer(BANDS_LAYER, layer(QStringLiteral("grid")), QCustomPlot::limBelow);
 
@@ -54,7 +55,6 @@ LogChart::LogChart(QWidget* parent) : QCustomPlot(parent) {
         QCPGraph* graph = addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
         graph->setName(series.name);
         graph->setPen(QPen(series.colour, 1.6));
-        graph->removeFromLegend();
         graph->addToLegend(plots_[plot_index(series.group)].legend);
         graphs_[series.column] = graph;
     }
@@ -70,6 +70,8 @@ LogChart::LogChart(QWidget* parent) : QCustomPlot(parent) {
 void LogChart::build_plot(Plot& plot, SeriesGroup group, QCPMarginGroup* margins) {
     plot.rect = new QCPAxisRect(this);
     plotLayout()->addElement(plot_index(group), 0, plot.rect);
+    // Its background must lie under the bands and the grid, as the plot's own first rect does.
+    plot.rect->setLayer(QStringLiteral("background"));
     plot.rect->setBackground(PLOT_BACKGROUND);
     plot.rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
     plot.rect->setRangeDrag(Qt::Horizontal);

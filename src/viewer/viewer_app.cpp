@@ -40,24 +40,19 @@ std::optional<ExportFailure> run_export(const ViewerOptions& options) {
     return std::nullopt;
 }
 
-int run_viewer() {
-    const CommandLineOutcome command = parse_viewer_command_line(QCoreApplication::arguments());
-    if (!command.options) {
-        if (command.exit_status == 0) {
-            print(stdout, command.text);
-        } else {
-            print(stderr, QStringLiteral("quellaris-viewer: %1\n").arg(command.text));
-        }
-        return command.exit_status;
-    }
-    const ViewerOptions& options = *command.options;
-    if (!options.export_path.isEmpty()) {
-        const std::optional<ExportFailure> failure = run_export(options);
-        if (!failure) return 0;
-        print(stderr, QStringLiteral("quellaris-viewer: %1\n").arg(failure->message));
-        return failure->exit_status;
-    }
+namespace {
 
+void name_application(const QString& version) {
+    QCoreApplication::setApplicationName(QStringLiteral("quellaris-viewer"));
+    QCoreApplication::setApplicationVersion(version);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quellaris"));
+}
+
+// The export prints one line at most: the platform's own notes (no runtime folder, no display)
+// are not for its user.
+void drop_qt_messages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+int run_window(const ViewerOptions& options) {
     ViewerWindow window;
     window.show();
     QString path = options.log_path;
@@ -72,4 +67,40 @@ int run_viewer() {
         window.open_log(path);
     }
     return QApplication::exec();
+}
+
+}  // namespace
+
+int viewer_main(int argc, char** argv, const QString& version) {
+    // The command line is read before the window system is asked for, so --help, --version, a
+    // mistake and an export all work without a display.
+    CommandLineOutcome command;
+    {
+        QCoreApplication probe(argc, argv);
+        name_application(version);
+        command = parse_viewer_command_line(QCoreApplication::arguments());
+    }
+    if (!command.options) {
+        if (command.exit_status == 0) {
+            print(stdout, command.text);
+        } else {
+            print(stderr, QStringLiteral("quellaris-viewer: %1\n").arg(command.text));
+        }
+        return command.exit_status;
+    }
+    const ViewerOptions& options = *command.options;
+    if (options.export_path.isEmpty()) {
+        QApplication app(argc, argv);
+        name_application(version);
+        return run_window(options);
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(drop_qt_messages);
+    QApplication app(argc, argv);
+    name_application(version);
+    const std::optional<ExportFailure> failure = run_export(options);
+    if (!failure) return 0;
+    print(stderr, QStringLiteral("quellaris-viewer: %1\n").arg(failure->message));
+    return failure->exit_status;
 }

@@ -14,6 +14,6 @@ struct ExportFailure {
 };
 std::optional<ExportFailure> run_export(const ViewerOptions& options);
 
-// The program: parses the command line of the running application, then exports or opens the
+// The program: reads its command line, then prints help or version, exports, or opens the
 // window. Returns the exit status.
-int run_viewer();
+int viewer_main(int argc, char** argv, const QString& version);

@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <cstring>
 
 std::optional<double> parse_time_argument(const QString& text) {
     QString iso = text.trimmed();
@@ -15,15 +14,6 @@ std::optional<double> parse_time_argument(const QString& text) {
         at = day.startOfDay();
     }
     return static_cast<double>(at.toMSecsSinceEpoch()) / 1000.0;
-}
-
-bool asks_for_export(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--export") == 0 || std::strncmp(argv[i], "--export=", 9) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
@@ -62,8 +52,11 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         return outcome;
     };
     if (!parser.parse(arguments)) return fail(parser.errorText());
-    if (parser.isSet(help)) {
-        outcome.text = parser.helpText();
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        // The usage line names the program, not the path it was started by.
+        outcome.text =
+            parser.helpText().replace(arguments.value(0), QCoreApplication::applicationName());
+        if (!outcome.text.endsWith(u'\n')) outcome.text += u'\n';
         return outcome;
     }
     if (parser.isSet(version)) {

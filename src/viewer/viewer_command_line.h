@@ -25,7 +25,3 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments);
 
 // "2026-12-16T08:30:00", "2026-12-16 08:30", "2026-12-16" in local time; nullopt otherwise.
 std::optional<double> parse_time_argument(const QString& text);
-
-// The export needs no display; whether to ask for the off-screen platform before the
-// application object exists.
-bool asks_for_export(int argc, char** argv);

@@ -1,0 +1,186 @@
+// Exports of the view: the PNG shows the series in their colours and the WHO lines at their
+// heights, the SVG is well-formed XML, the CSV holds the reader's values of the range shown.
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest/QtTest>
+#include <cmath>
+
+#include "logfile/log_file_append.h"
+#include "logfile/log_reader.h"
+#include "logfile/log_row.h"
+#include "viewer/log_chart.h"
+#include "viewer/view_export.h"
+
+namespace {
+
+const QDateTime START(QDate(2026, 12, 16), QTime(8, 0, 0));
+constexpr int ROWS = 3000;
+
+// Each series zig-zags in a band of its own, below the WHO lines, so none hides another or a
+// guideline; every 500th row is "-".
+PMReading reading_at(int row) {
+    if (row % 500 == 250) return placeholder_reading();
+    const double wave = std::abs((row % 40) - 20) / 10.0;  // 0..2
+    PMReading reading;
+    const std::array<double, 6> base{1, 5, 9, 1, 5, 9};
+    for (int i = 0; i < 6; ++i) {
+        reading[i] =
+            (i == 4 && row % 7 == 0) ? QStringLiteral("4.5") : QString::number(base[i] + wave);
+    }
+    return reading;
+}
+
+QString write_log(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("pm_log_20261216_080000.txt"));
+    QByteArray text = log_header_line();
+    for (int row = 1; row <= ROWS; ++row) {
+        text += log_row_line(row, START.addSecs(row), reading_at(row));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return {};
+    return path;
+}
+
+bool near(QRgb pixel, const QColor& colour, int tolerance) {
+    return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+int count_in(const QImage& image, const QRect& area, const QColor& colour, int tolerance) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += near(image.pixel(x, y), colour, tolerance) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class ViewerExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void png_shows_series_colours_and_guidelines();
+    void svg_is_xml();
+    void csv_holds_the_readers_values_of_the_range();
+
+private:
+    QTemporaryDir dir_;
+    QString log_path_;
+    LogColumns columns_;
+    std::unique_ptr<LogChart> chart_;
+};
+
+void ViewerExportTest::initTestCase() {
+    log_path_ = write_log(dir_);
+    QVERIFY(!log_path_.isEmpty());
+    const LogReadResult read = read_log_file(log_path_);
+    QVERIFY(!read.error);
+    QCOMPARE(add_records(columns_, read.records), qsizetype(0));
+    chart_ = std::make_unique<LogChart>();
+    chart_->resize(1200, 800);
+    chart_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
+    chart_->set_columns(&columns_);
+    chart_->show_range(START.addSecs(500).toSecsSinceEpoch(),
+                       START.addSecs(2500).toSecsSinceEpoch());
+    chart_->replot();
+}
+
+void ViewerExportTest::png_shows_series_colours_and_guidelines() {
+    const QString png = dir_.filePath(QStringLiteral("view.png"));
+    QVERIFY(!export_view(*chart_, columns_, png, chart_->size()));
+    QImage image(png);
+    QCOMPARE(image.size(), chart_->size());
+    image = image.convertToFormat(QImage::Format_RGB32);
+
+    for (const SeriesInfo& series : series_table()) {
+        const QRect area = chart_->plot_rect(series.group)->rect();
+        QVERIFY2(count_in(image, area, series.colour, 24) > 50, qPrintable(series.name));
+        const QRect other =
+            chart_
+                ->plot_rect(series.group == SeriesGroup::Std ? SeriesGroup::Atm : SeriesGroup::Std)
+                ->rect();
+        QVERIFY2(count_in(image, other, series.colour, 8) == 0, qPrintable(series.name));
+    }
+    // Each WHO line runs across both plots at the height of its level.
+    for (const GuidelineLine& line : guideline_lines()) {
+        for (SeriesGroup group : {SeriesGroup::Std, SeriesGroup::Atm}) {
+            const QRect area = chart_->plot_rect(group)->rect();
+            const int y = qRound(chart_->value_axis(group)->coordToPixel(line.level));
+            const QRect row(area.left(), y, area.width(), 1);
+            const QRect rows_around(area.left(), y - 1, area.width(), 3);
+            QVERIFY2(count_in(image, rows_around, line.colour, 0) > area.width() / 3,
+                     qPrintable(line.label));
+            const QRect far_above(area.left(), y - 12, area.width(), 1);
+            QVERIFY(count_in(image, far_above, line.colour, 0) < area.width() / 10);
+            Q_UNUSED(row);
+        }
+    }
+}
+
+void ViewerExportTest::svg_is_xml() {
+    const QString svg = dir_.filePath(QStringLiteral("view.svg"));
+    QVERIFY(!export_view(*chart_, columns_, svg, chart_->size()));
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString root;
+    int elements = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (root.isEmpty()) root = xml.name().toString();
+            ++elements;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(root, QStringLiteral("svg"));
+    QVERIFY(elements > 20);
+}
+
+void ViewerExportTest::csv_holds_the_readers_values_of_the_range() {
+    const QString csv = dir_.filePath(QStringLiteral("view.csv"));
+    QVERIFY(!export_view(*chart_, columns_, csv, chart_->size()));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.first(), QByteArray("Index,Time,STD_PM1.0,STD_PM2.5,STD_PM10,ATM_PM1.0,"
+                                       "ATM_PM2.5,ATM_PM10\r"));
+
+    const QCPRange shown = chart_->time_range();
+    QList<LogRecord> expected;
+    for (const LogRecord& record : read_log_file(log_path_).records) {
+        const double at = record.msecs_since_epoch / 1000.0;
+        if (at >= shown.lower && at <= shown.upper) expected << record;
+    }
+    QCOMPARE(expected.size(), 2001);
+    QCOMPARE(lines.size(), expected.size() + 2);  // header, rows, nothing after the last CRLF
+    QVERIFY(lines.last().isEmpty());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QVERIFY(lines[i + 1].endsWith('\r'));
+        const QList<QByteArray> cells = lines[i + 1].chopped(1).split(',');
+        QCOMPARE(cells.size(), 8);
+        const LogRecord& record = expected[i];
+        QCOMPARE(cells[0].toLongLong(), record.index);
+        QCOMPARE(
+            QDateTime::fromString(QString::fromLatin1(cells[1]), Qt::ISODate).toMSecsSinceEpoch(),
+            record.msecs_since_epoch);
+        for (int v = 0; v < 6; ++v) {
+            if (record.kinds[v] == LogFieldKind::Missing) {
+                QVERIFY(cells[v + 2].isEmpty());
+            } else {
+                bool ok = false;
+                QCOMPARE(cells[v + 2].toDouble(&ok), record.values[v]);
+                QVERIFY(ok);
+            }
+        }
+    }
+}
+
+QTEST_MAIN(ViewerExportTest)
+#include "viewer_export_test.moc"
