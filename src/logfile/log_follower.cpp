@@ -86,7 +86,11 @@ void LogFollower::read_new_lines() {
     }
     watch_if_needed();
     const qint64 size = file.size();
-    if (size < consumed_) handle_shrink(file, size);
+    if (size < consumed_) {
+        handle_shrink(file, size);
+        // A receiver of restarted() may have stopped or moved this follower.
+        if (!following_ || file.fileName() != path_) return;
+    }
     if (rejected_) return;
     reported_.clear();
     if (size == consumed_ || !file.seek(consumed_)) return;

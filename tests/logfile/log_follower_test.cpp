@@ -67,6 +67,7 @@ private slots:
     void goes_on_from_the_given_offset();
     void reads_a_torn_line_once_complete();
     void skips_and_counts_a_malformed_row();
+    void row_cut_back_by_the_writer_is_not_a_shrink();
     void shrinking_file_follows_the_policy_data();
     void shrinking_file_follows_the_policy();
     void file_that_is_not_a_log_is_reported();
@@ -151,6 +152,27 @@ void LogFollowerTest::skips_and_counts_a_malformed_row() {
     QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 2, WAIT_MS);
     QCOMPARE(seen.summary(), (QStringList{"1:1", "3:3"}));
     QCOMPARE(seen.skipped, 1);
+}
+
+void LogFollowerTest::row_cut_back_by_the_writer_is_not_a_shrink() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(log_file_name(START));
+    append_row(path, 1, 1);
+    LogFollower follower(LogFollower::OnShrink::ReadFromStart);
+    Seen seen(&follower);
+    follower.follow(path, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 1, WAIT_MS);
+    // A write that failed half-way is cut back to where it began (disk full); the next pass
+    // writes the same index with other values. The follower must not join the two.
+    const qint64 before = QFileInfo(path).size();
+    write_file(path, log_row_line(2, START.addSecs(2), reading_of(7)).left(30), QIODevice::Append);
+    QTest::qWait(1200);  // time for a look at the torn row; the checks below hold either way
+    QVERIFY(QFile::resize(path, before));
+    append_row(path, 2, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 2, WAIT_MS);
+    QCOMPARE(seen.summary(), (QStringList{"1:1", "2:2"}));
+    QCOMPARE(seen.skipped, 0);
+    QCOMPARE(seen.restarts, 0);
 }
 
 void LogFollowerTest::shrinking_file_follows_the_policy_data() {
