@@ -36,6 +36,7 @@ public:
     bool exited_normally() const { return exited_normally_; }
     int exit_code() const { return exit_code_; }
     bool running();
+    pid_t pid() const { return pid_; }
 
     // SIGTERM, then SIGKILL if the child has not ended within a few seconds.
     void stop();

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
+#include "mqtt/broker_address.h"
+
+// Everything the bridge needs to run, as given on its command line and in its environment.
+struct BridgeOptions {
+    QString watch_folder;  // followed for its newest recording; empty when a file is given
+    QString watch_file;    // followed on its own; empty when a folder is watched
+    BrokerAddress broker;
+    QString ca_file;        // empty: the system's CA store
+    QString user;           // empty: no login
+    QString password_file;  // read by check_bridge_files
+    std::optional<QString> password;
+    QString id;
+};
+
+// What the program runs in, apart from its arguments.
+struct BridgeEnvironment {
+    std::optional<QString> password;  // QUELLARIS_MQTT_PASSWORD
+    QString host_name;
+    QString home;
+};
+
+// --help and --version: the text to print on stdout, then exit 0.
+struct ShownText {
+    QString text;
+};
+
+// Bad input: one line for stderr (without the program name), then exit status 2.
+struct UsageError {
+    QString message;
+};
+
+using BridgeCommand = std::variant<BridgeOptions, ShownText, UsageError>;
+
+// `arguments` includes the program name first, as QCoreApplication::arguments() gives it.
+// Touches no file: see check_bridge_files.
+BridgeCommand parse_bridge_arguments(const QStringList& arguments,
+                                     const BridgeEnvironment& environment);
+
+// Checks the paths the options name and reads the password file into `options.password`.
+// Returns the one line that says what is wrong, if anything.
+std::optional<QString> check_bridge_files(BridgeOptions& options);

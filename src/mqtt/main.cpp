@@ -1,0 +1,54 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QSysInfo>
+#include <csignal>
+#include <cstdio>
+
+#include "mqtt/bridge_options.h"
+#include "mqtt/mqtt_bridge.h"
+#include "mqtt/quit_on_signal.h"
+
+namespace {
+
+constexpr int BAD_INPUT = 2;
+
+void print_line(FILE* stream, const QString& line) {
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+int refuse(const QString& message) {
+    print_line(stderr, QStringLiteral("quellaris-mqtt: ") + message);
+    return BAD_INPUT;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    // A broker that closes the connection while we write must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    BridgeEnvironment environment;
+    if (qEnvironmentVariableIsSet("QUELLARIS_MQTT_PASSWORD")) {
+        environment.password = qEnvironmentVariable("QUELLARIS_MQTT_PASSWORD");
+    }
+    environment.host_name = QSysInfo::machineHostName();
+    environment.home = QDir::homePath();
+
+    BridgeCommand command = parse_bridge_arguments(application.arguments(), environment);
+    if (const auto* error = std::get_if<UsageError>(&command)) return refuse(error->message);
+    if (const auto* shown = std::get_if<ShownText>(&command)) {
+        std::fputs(shown->text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    BridgeOptions& options = std::get<BridgeOptions>(command);
+    if (std::optional<QString> error = check_bridge_files(options)) return refuse(*error);
+
+    MqttBridge bridge(options, [](const QString& line) { print_line(stdout, line); });
+    if (std::optional<QString> error = bridge.start()) return refuse(*error);
+    quit_event_loop_on_termination(&application);
+    application.exec();
+    bridge.stop();
+    return 0;
+}

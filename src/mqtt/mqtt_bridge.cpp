@@ -1,0 +1,107 @@
+#include "mqtt/mqtt_bridge.h"
+
+#include <QMetaObject>
+
+#include "mqtt/discovery_config.h"
+#include "mqtt/mqtt_topics.h"
+#include "mqtt/state_payload.h"
+
+namespace {
+
+// Until two rows show the interval, Home Assistant's expiry assumes a slow recording, so values
+// do not flicker to unavailable.
+constexpr int ASSUMED_INTERVAL_SECONDS = 60;
+
+MqttSettings settings_for(const BridgeOptions& options) {
+    MqttSettings settings;
+    settings.broker = options.broker;
+    settings.ca_file = options.ca_file;
+    settings.user = options.user;
+    settings.password = options.password;
+    settings.client_id = QStringLiteral("quellaris-mqtt-") + options.id;
+    settings.will_topic = availability_topic(options.id);
+    settings.will_payload = AVAILABILITY_OFFLINE;
+    return settings;
+}
+
+}  // namespace
+
+MqttBridge::MqttBridge(const BridgeOptions& options, LinePrinter print_line, QObject* parent)
+    : QObject(parent),
+      id_(options.id),
+      print_line_(std::move(print_line)),
+      report_(options.broker),
+      watcher_(options.watch_folder, options.watch_file) {
+    connection_ = std::make_unique<MqttConnection>(
+        settings_for(options), [this](const ConnectionEvent& event) {
+            // From the network thread; a bridge that is gone by then drops the call.
+            QMetaObject::invokeMethod(
+                this, [this, event] { on_connection_event(event); }, Qt::QueuedConnection);
+        });
+    connect(&watcher_, &RecordingWatcher::current_row, this, &MqttBridge::on_current_row);
+    connect(&watcher_, &RecordingWatcher::new_rows, this, &MqttBridge::on_new_rows);
+    connect(&watcher_, &RecordingWatcher::file_changed, this, [this] { last_row_msecs_.reset(); });
+    connect(&watcher_, &RecordingWatcher::notice, this,
+            [this](const QString& line) { print_line_(line); });
+}
+
+MqttBridge::~MqttBridge() {
+    // The network thread ends before anything it could call into goes away.
+    connection_.reset();
+}
+
+std::optional<QString> MqttBridge::start() {
+    if (std::optional<QString> error = connection_->start()) return error;
+    watcher_.start();
+    return std::nullopt;
+}
+
+void MqttBridge::stop() { connection_->stop(availability_topic(id_), AVAILABILITY_OFFLINE); }
+
+void MqttBridge::on_connection_event(const ConnectionEvent& event) {
+    if (std::optional<QString> line = report_.line_for(event)) print_line_(*line);
+    connected_ = event.change == ConnectionChange::Connected;
+    if (!connected_) return;
+    connection_->publish(availability_topic(id_), AVAILABILITY_ONLINE, true);
+    publish_discovery();
+    if (waiting_state_ && connection_->publish(state_topic(id_), *waiting_state_, true)) {
+        waiting_state_.reset();
+    }
+}
+
+void MqttBridge::on_current_row(const LogRecord& row, const std::optional<LogRecord>& previous) {
+    if (previous) note_row_time(previous->msecs_since_epoch);
+    note_row_time(row.msecs_since_epoch);
+    publish_state(row);
+}
+
+void MqttBridge::on_new_rows(const QList<LogRecord>& rows) {
+    for (const LogRecord& row : rows) {
+        note_row_time(row.msecs_since_epoch);
+        publish_state(row);
+    }
+}
+
+void MqttBridge::note_row_time(qint64 msecs) {
+    const bool interval_changed =
+        last_row_msecs_ && interval_.add_gap(*last_row_msecs_, msecs).has_value();
+    last_row_msecs_ = msecs;
+    if (interval_changed && connected_) publish_discovery();
+}
+
+void MqttBridge::publish_state(const LogRecord& row) {
+    const QByteArray payload = state_payload(row, local_utc_offset_seconds(row.msecs_since_epoch));
+    if (connected_ && connection_->publish(state_topic(id_), payload, true)) {
+        waiting_state_.reset();
+        return;
+    }
+    waiting_state_ = payload;
+}
+
+void MqttBridge::publish_discovery() {
+    const int expire_after =
+        expire_after_seconds(interval_.seconds().value_or(ASSUMED_INTERVAL_SECONDS));
+    for (const DiscoveryMessage& message : discovery_messages(id_, expire_after)) {
+        connection_->publish(message.topic, message.payload, true);
+    }
+}

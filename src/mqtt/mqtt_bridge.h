@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "mqtt/bridge_options.h"
+#include "mqtt/connection_event.h"
+#include "mqtt/interval_estimate.h"
+#include "mqtt/mqtt_connection.h"
+#include "mqtt/recording_watcher.h"
+
+// Publishes what a recording holds: each new row as the retained state, the sensor's
+// availability, and Home Assistant's discovery configs on every connect. Lives on one Qt thread;
+// the connection reports from its network thread through queued calls.
+class MqttBridge : public QObject {
+    Q_OBJECT
+public:
+    using LinePrinter = std::function<void(const QString&)>;
+
+    MqttBridge(const BridgeOptions& options, LinePrinter print_line, QObject* parent = nullptr);
+    ~MqttBridge() override;
+
+    // The error text if the MQTT client cannot be set up.
+    std::optional<QString> start();
+
+    // Says "offline" and disconnects.
+    void stop();
+
+private:
+    void on_connection_event(const ConnectionEvent& event);
+    void on_current_row(const LogRecord& row, const std::optional<LogRecord>& previous);
+    void on_new_rows(const QList<LogRecord>& rows);
+    void note_row_time(qint64 msecs);
+    void publish_state(const LogRecord& row);
+    void publish_discovery();
+
+    QString id_;
+    LinePrinter print_line_;
+    ConnectionReport report_;
+    std::unique_ptr<MqttConnection> connection_;
+    RecordingWatcher watcher_;
+
+    bool connected_ = false;
+    // While the broker is away only the newest state waits: latest wins.
+    std::optional<QByteArray> waiting_state_;
+    IntervalEstimate interval_;
+    std::optional<qint64> last_row_msecs_;  // of the followed file
+};

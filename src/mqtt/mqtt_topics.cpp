@@ -1,0 +1,7 @@
+#include "mqtt/mqtt_topics.h"
+
+QString state_topic(const QString& id) { return QStringLiteral("quellaris/%1/state").arg(id); }
+
+QString availability_topic(const QString& id) {
+    return QStringLiteral("quellaris/%1/availability").arg(id);
+}

@@ -1,0 +1,99 @@
+#include "mqtt/recording_watcher.h"
+
+#include <QFileInfo>
+#include <utility>
+
+#include "mqtt/log_tail.h"
+
+namespace {
+
+// A new recording is picked up well within a second.
+constexpr int FOLDER_POLL_MS = 250;
+
+}  // namespace
+
+RecordingWatcher::RecordingWatcher(QString folder, QString file, QObject* parent)
+    : QObject(parent),
+      folder_(std::move(folder)),
+      file_(std::move(file)),
+      follower_(LogFollower::OnShrink::FollowFromNewEnd, this) {
+    connect(&follower_, &LogFollower::rows_appended, this, &RecordingWatcher::new_rows);
+    connect(&follower_, &LogFollower::rows_skipped, this, &RecordingWatcher::on_rows_skipped);
+    connect(&follower_, &LogFollower::file_error, this, &RecordingWatcher::on_file_error);
+    connect(&follower_, &LogFollower::restarted, this, [this] {
+        emit notice(QStringLiteral("%1 shrank: following it from its new end").arg(followed_));
+        emit file_changed();
+    });
+    folder_poll_.setInterval(FOLDER_POLL_MS);
+    connect(&folder_poll_, &QTimer::timeout, this, &RecordingWatcher::look_at_folder);
+}
+
+void RecordingWatcher::start() {
+    if (!file_.isEmpty()) {
+        follow(file_, Start::AtEndWithCurrentRow);
+        return;
+    }
+    look_at_folder();
+    folder_poll_.start();
+}
+
+void RecordingWatcher::look_at_folder() {
+    if (!QFileInfo(folder_).isDir()) {
+        if (!folder_missing_) {
+            folder_missing_ = true;
+            emit notice(QStringLiteral("folder %1 is gone: waiting for it").arg(folder_));
+        }
+        return;
+    }
+    if (folder_missing_) {
+        folder_missing_ = false;
+        emit notice(QStringLiteral("folder %1 is back").arg(folder_));
+    }
+
+    const QString newest = newest_log_in(folder_);
+    const bool first_look = std::exchange(first_look_, false);
+    if (newest.isEmpty() || newest == followed_) return;
+    // Recording names carry their start time, so a name after the followed one is a recording
+    // that started since. An older file that became the newest (the followed one was deleted)
+    // holds nothing new: it is followed from its end.
+    Start start = Start::AtEnd;
+    if (first_look) {
+        start = Start::AtEndWithCurrentRow;
+    } else if (followed_.isEmpty() ||
+               QFileInfo(newest).fileName() > QFileInfo(followed_).fileName()) {
+        start = Start::FromFirstRow;
+    }
+    follow(newest, start);
+}
+
+void RecordingWatcher::follow(const QString& path, Start start) {
+    follower_.stop();
+    followed_ = path;
+    last_file_error_.clear();
+    emit file_changed();
+    emit notice(QStringLiteral("following %1").arg(path));
+    if (start == Start::FromFirstRow) {
+        follower_.follow(path, 0);
+        return;
+    }
+    const LogTail tail = read_log_tail(path);
+    if (!tail.error.isEmpty()) on_file_error(tail.error);
+    if (start == Start::AtEndWithCurrentRow && tail.newest) {
+        emit current_row(*tail.newest, tail.before_newest);
+    }
+    follower_.follow(path, tail.follow_from);
+}
+
+void RecordingWatcher::on_rows_skipped(int count) {
+    skipped_rows_ += count;
+    emit notice(QStringLiteral("skipped %1 unreadable row(s) in %2 (%3 so far)")
+                    .arg(count)
+                    .arg(followed_)
+                    .arg(skipped_rows_));
+}
+
+void RecordingWatcher::on_file_error(const QString& error) {
+    if (error == last_file_error_) return;
+    last_file_error_ = error;
+    emit notice(QStringLiteral("cannot read %1: %2").arg(followed_, error));
+}

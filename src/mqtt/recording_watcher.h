@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <optional>
+
+#include "logfile/log_follower.h"
+#include "logfile/log_reader.h"
+
+// Follows one recording file, or the newest pm_log_*.txt of a folder, moving to a newer file as
+// soon as a new recording starts there. Rows already in a file when the bridge starts are not
+// handed on as new; only the newest of them is, as the current state.
+class RecordingWatcher : public QObject {
+    Q_OBJECT
+public:
+    // Exactly one of `folder` and `file` is set.
+    RecordingWatcher(QString folder, QString file, QObject* parent = nullptr);
+
+    void start();
+
+signals:
+    // The newest row found in a file that was already there, with the row before it if any.
+    void current_row(const LogRecord& row, const std::optional<LogRecord>& previous);
+    void new_rows(const QList<LogRecord>& rows);
+    // A new file is followed: rows of different files do not form one interval.
+    void file_changed();
+    // A line for standard output (which file is followed, a missing folder, skipped rows).
+    void notice(const QString& line);
+
+private:
+    enum class Start {
+        FromFirstRow,         // a recording that started while the bridge runs
+        AtEndWithCurrentRow,  // a file found at start: its newest row is the current state
+        AtEnd,                // an older file: nothing in it is new
+    };
+
+    void look_at_folder();
+    void follow(const QString& path, Start start);
+    void on_rows_skipped(int count);
+    void on_file_error(const QString& error);
+
+    QString folder_;
+    QString file_;
+    QString followed_;
+    LogFollower follower_;
+    QTimer folder_poll_;
+    bool folder_missing_ = false;
+    bool first_look_ = true;
+    int skipped_rows_ = 0;
+    QString last_file_error_;
+};

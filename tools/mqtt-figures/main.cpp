@@ -1,0 +1,226 @@
+// Figures of the MQTT bridge, printed, never asserted: latency from a row's write to a
+// subscriber, memory over a long broker outage, CPU while idle between rows. Each run starts its
+// own broker on 127.0.0.1 and the real bridge program.
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+
+#include "ble/spawned_process.h"
+#include "logfile/log_file_append.h"
+#include "logfile/log_row.h"
+#include "mqtt/mosquitto_broker.h"
+#include "mqtt/mqtt_subscriber.h"
+
+namespace {
+
+const QString STATE = QStringLiteral("quellaris/figures/state");
+
+void say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+PMReading reading(int index) {
+    const QString n = QString::number(index % 500);
+    return {n, n, n, n, n, n};
+}
+
+bool append_row(const QString& path, int index) {
+    return append_log_row(path, log_row_line(index, QDateTime::currentDateTime(), reading(index)))
+        .row_written;
+}
+
+int newest_index(const MqttSubscriber& subscriber) {
+    const auto last = subscriber.last_on(STATE);
+    if (!last) return 0;
+    return QJsonDocument::fromJson(last->payload).object().value("index").toInt();
+}
+
+// Resident memory of a process in KiB, from /proc.
+long rss_kib(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// CPU time (user + system) of a process in clock ticks, from /proc.
+long cpu_ticks(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command name (which may hold spaces) start after the last ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLong() + fields.value(12).toLong();  // utime, stime
+}
+
+struct Rig {
+    MosquittoBroker broker;
+    QTemporaryDir folder;
+    QString log;
+    MqttSubscriber subscriber;
+    SpawnedProcess bridge;
+
+    bool start() {
+        if (const QString error = broker.start(); !error.isEmpty()) {
+            say("broker: " + error);
+            return false;
+        }
+        log = folder.filePath(QStringLiteral("pm_log_20260101_000000.txt"));
+        if (!append_row(log, 1)) return false;
+        if (const QString error = subscriber.subscribe(broker.port(), STATE); !error.isEmpty()) {
+            say("subscriber: " + error);
+            return false;
+        }
+        if (const QString error = bridge.start(
+                QStringLiteral(QUELLARIS_MQTT_EXECUTABLE),
+                {"--id", "figures", "--watch", folder.path(), "--broker", broker.url()});
+            !error.isEmpty()) {
+            say("bridge: " + error);
+            return false;
+        }
+        return wait_for_index(1, 30000);
+    }
+
+    bool wait_for_index(int index, int timeout_ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (newest_index(subscriber) < index) {
+            if (clock.elapsed() > timeout_ms) return false;
+            QThread::usleep(200);
+        }
+        return true;
+    }
+};
+
+void measure_latency(int rows) {
+    Rig rig;
+    if (!rig.start()) return;
+    QList<double> latencies_ms;
+    for (int index = 2; index <= rows + 1; ++index) {
+        QThread::msleep(1000);  // one row per second, as the monitor's shortest interval
+        const auto written = std::chrono::steady_clock::now();
+        if (!append_row(rig.log, index) || !rig.wait_for_index(index, 30000)) {
+            say(QStringLiteral("row %1 did not arrive").arg(index));
+            return;
+        }
+        const auto arrived = rig.subscriber.last_on(STATE)->arrived;
+        latencies_ms.append(std::chrono::duration<double, std::milli>(arrived - written).count());
+    }
+    std::sort(latencies_ms.begin(), latencies_ms.end());
+    say(QStringLiteral("latency row write -> subscriber over %1 rows: median %2 ms, worst %3 ms")
+            .arg(rows)
+            .arg(latencies_ms[latencies_ms.size() / 2], 0, 'f', 1)
+            .arg(latencies_ms.last(), 0, 'f', 1));
+}
+
+void measure_outage(int seconds, int rows_per_second) {
+    Rig rig;
+    if (!rig.start()) return;
+    const pid_t pid = rig.bridge.pid();
+    rig.broker.stop();
+    say(QStringLiteral("broker stopped; %1 rows/s for %2 s; RSS of the bridge:")
+            .arg(rows_per_second)
+            .arg(seconds));
+    const long before = rss_kib(pid);
+    long highest = before;
+    int index = 1;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 next_sample = 0;
+    while (clock.elapsed() < seconds * 1000LL) {
+        append_row(rig.log, ++index);
+        QThread::msleep(1000 / rows_per_second);
+        if (clock.elapsed() >= next_sample) {
+            const long rss = rss_kib(pid);
+            highest = std::max(highest, rss);
+            say(QStringLiteral("  t=%1 s  rows=%2  RSS %3 KiB")
+                    .arg(clock.elapsed() / 1000, 4)
+                    .arg(index)
+                    .arg(rss));
+            next_sample += std::max(1000, seconds * 1000 / 20);
+        }
+    }
+    const long after = rss_kib(pid);
+    say(QStringLiteral("RSS over a %1 s outage: start %2 KiB, end %3 KiB, highest %4 KiB")
+            .arg(seconds)
+            .arg(before)
+            .arg(after)
+            .arg(highest));
+    if (!rig.broker.restart().isEmpty()) return;
+    rig.subscriber.wait_for_subscriptions(2, 30000);
+    const int newest = index;
+    const bool arrived = rig.wait_for_index(newest, 120000);
+    QThread::msleep(2000);
+    say(QStringLiteral(
+            "after the broker came back: newest row %1 %2; state messages received since: %3")
+            .arg(newest)
+            .arg(arrived ? "published" : "NOT published")
+            .arg(rig.subscriber.messages_on(STATE).size() - 1));
+}
+
+void measure_idle(int seconds) {
+    Rig rig;
+    if (!rig.start()) return;
+    const pid_t pid = rig.bridge.pid();
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    QThread::msleep(2000);
+    const long before = cpu_ticks(pid);
+    QThread::msleep(seconds * 1000UL);
+    const long used = cpu_ticks(pid) - before;
+    say(QStringLiteral("CPU while idle for %1 s (connected, no rows): %2 ms, %3 % of one core")
+            .arg(seconds)
+            .arg(used * 1000 / ticks_per_second)
+            .arg(100.0 * used / ticks_per_second / seconds, 0, 'f', 3));
+    const long before_rows = cpu_ticks(pid);
+    for (int index = 2; index < 2 + seconds; ++index) {
+        append_row(rig.log, index);
+        QThread::msleep(1000);
+    }
+    const long used_rows = cpu_ticks(pid) - before_rows;
+    say(QStringLiteral("CPU with one row per second for %1 s: %2 ms, %3 % of one core")
+            .arg(seconds)
+            .arg(used_rows * 1000 / ticks_per_second)
+            .arg(100.0 * used_rows / ticks_per_second / seconds, 0, 'f', 3));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Prints figures of quellaris-mqtt."));
+    parser.addHelpOption();
+    const QCommandLineOption latency(QStringLiteral("latency"),
+                                     QStringLiteral("Rows for the latency figure (0: skip)."),
+                                     QStringLiteral("ROWS"), QStringLiteral("30"));
+    const QCommandLineOption outage(QStringLiteral("outage"),
+                                    QStringLiteral("Seconds of broker outage (0: skip)."),
+                                    QStringLiteral("SECONDS"), QStringLiteral("600"));
+    const QCommandLineOption rate(QStringLiteral("rate"),
+                                  QStringLiteral("Rows per second during the outage."),
+                                  QStringLiteral("N"), QStringLiteral("10"));
+    const QCommandLineOption idle(QStringLiteral("idle"),
+                                  QStringLiteral("Seconds of the CPU figures (0: skip)."),
+                                  QStringLiteral("SECONDS"), QStringLiteral("60"));
+    parser.addOptions({latency, outage, rate, idle});
+    parser.process(application);
+    if (const int rows = parser.value(latency).toInt(); rows > 0) measure_latency(rows);
+    if (const int seconds = parser.value(idle).toInt(); seconds > 0) measure_idle(seconds);
+    if (const int seconds = parser.value(outage).toInt(); seconds > 0) {
+        measure_outage(seconds, std::clamp(parser.value(rate).toInt(), 1, 1000));
+    }
+    return 0;
+}
