@@ -69,8 +69,7 @@ void MqttBridge::on_connection_event(const ConnectionEvent& event) {
     }
 }
 
-void MqttBridge::on_current_row(const LogRecord& row, const std::optional<LogRecord>& previous) {
-    if (previous) note_row_time(previous->msecs_since_epoch);
+void MqttBridge::on_current_row(const LogRecord& row) {
     note_row_time(row.msecs_since_epoch);
     publish_state(row);
 }

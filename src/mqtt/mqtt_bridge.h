@@ -31,7 +31,7 @@ public:
 
 private:
     void on_connection_event(const ConnectionEvent& event);
-    void on_current_row(const LogRecord& row, const std::optional<LogRecord>& previous);
+    void on_current_row(const LogRecord& row);
     void on_new_rows(const QList<LogRecord>& rows);
     void note_row_time(qint64 msecs);
     void publish_state(const LogRecord& row);

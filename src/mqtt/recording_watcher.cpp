@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <utility>
 
-#include "mqtt/log_tail.h"
+#include "logfile/log_tail.h"
 
 namespace {
 
@@ -77,11 +77,9 @@ void RecordingWatcher::follow(const QString& path, Start start) {
         return;
     }
     const LogTail tail = read_log_tail(path);
-    if (!tail.error.isEmpty()) on_file_error(tail.error);
-    if (start == Start::AtEndWithCurrentRow && tail.newest) {
-        emit current_row(*tail.newest, tail.before_newest);
-    }
-    follower_.follow(path, tail.follow_from);
+    if (tail.error) on_file_error(*tail.error);
+    if (start == Start::AtEndWithCurrentRow && tail.last_row) emit current_row(*tail.last_row);
+    follower_.follow(path, tail.consumed_bytes);
 }
 
 void RecordingWatcher::on_rows_skipped(int count) {

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <optional>
 
 #include "logfile/log_follower.h"
 #include "logfile/log_reader.h"
@@ -21,8 +20,8 @@ public:
     void start();
 
 signals:
-    // The newest row found in a file that was already there, with the row before it if any.
-    void current_row(const LogRecord& row, const std::optional<LogRecord>& previous);
+    // The newest row found in a file that was already there.
+    void current_row(const LogRecord& row);
     void new_rows(const QList<LogRecord>& rows);
     // A new file is followed: rows of different files do not form one interval.
     void file_changed();
