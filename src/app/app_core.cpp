@@ -48,6 +48,8 @@ PCMonitorApp::~PCMonitorApp() {
     {
         std::lock_guard guard(app_lock);
         tearing_down = true;
+        // A reader waiting between lines wakes at once instead of after its idle wait.
+        if (serial_obj) serial_obj->request_close();
         is_connected = false;
         connection_type.clear();
         is_recording = false;

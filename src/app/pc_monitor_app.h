@@ -147,7 +147,7 @@ public:
 
 private:
     ClosureQueue* ui_closures_ = nullptr;  // what post_to_ui hands to the UI thread
-    std::condition_variable_any worker_wake_;
+    std::condition_variable worker_wake_;  // waited on with app_lock
     std::mutex workers_mutex_;
     std::list<QThread*> workers_;
 };

@@ -1,19 +1,34 @@
 #include "link/serial_link.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <algorithm>
+#include <cstdint>
 
 #include "link/serial_port_claims.h"
 
 SerialLink::SerialLink(QString name, QString path)
-    : device_name(std::move(name)), open_path(std::move(path)) {}
+    : device_name(std::move(name)),
+      open_path(std::move(path)),
+      close_signal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 // The owner thread always calls close() before it lets go of the link; a port that is still open
 // here would be destroyed on a foreign thread.
-SerialLink::~SerialLink() = default;
+SerialLink::~SerialLink() {
+    if (close_signal_ >= 0) ::close(close_signal_);
+}
 
-void SerialLink::request_close() { close_requested_.store(true); }
+void SerialLink::request_close() {
+    close_requested_.store(true);
+    if (close_signal_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(close_signal_, &one, sizeof one);
+    }
+}
 
 bool SerialLink::wait_released(std::chrono::milliseconds limit) {
     std::unique_lock lock(release_mutex_);
@@ -54,11 +69,25 @@ SerialLink::WaitResult SerialLink::wait_for_bytes(std::chrono::milliseconds limi
                : WaitResult::Failed;
 }
 
+bool SerialLink::wait_for_news(std::chrono::milliseconds limit) const {
+    pollfd watched[2] = {{static_cast<int>(port_->handle()), POLLIN, 0},
+                         {close_signal_, POLLIN, 0}};
+    const int count = close_signal_ >= 0 ? 2 : 1;
+    const int ready = ::poll(watched, count, static_cast<int>(limit.count()));
+    if (ready < 0) return true;  // the port's own wait finds out what is wrong
+    return watched[0].revents != 0;
+}
+
 SerialLink::ReadOutcome SerialLink::read_line(QByteArray& line,
                                               const std::function<bool()>& still_wanted) {
     line.clear();
     if (!port_ || !port_->isOpen()) return ReadOutcome::Fault;
     if (port_->bytesAvailable() == 0) {
+        // Between lines the reader waits on the descriptor and the close signal instead of waking
+        // every pause to look: a quiet link costs nothing, and no pass pays for the port's own
+        // wait (which sets and translates an error text each time) only to find nothing. Bytes,
+        // a hang-up or an error go the port's way, which reads them or reports the fault.
+        if (!wait_for_news(IDLE_WAIT)) return ReadOutcome::Nothing;
         switch (wait_for_bytes(std::chrono::milliseconds(0))) {
             case WaitResult::Failed:
                 return ReadOutcome::Fault;

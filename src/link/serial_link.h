@@ -25,6 +25,9 @@ public:
     static constexpr std::chrono::milliseconds READ_TIMEOUT{1000};
     // The reader never blocks in the port longer than this, so a close request is seen quickly.
     static constexpr std::chrono::milliseconds WAIT_SLICE{50};
+    // Longest wait for the first byte of a line; a close request ends it at once. The reader then
+    // checks whether its link is still wanted.
+    static constexpr std::chrono::milliseconds IDLE_WAIT{1000};
     // A device that streams without line feeds would grow one line without bound: at this size
     // the bytes so far are handed over as a line and reading goes on.
     static constexpr qsizetype MAX_LINE_BYTES = 4096;
@@ -57,9 +60,10 @@ public:
     // Opens read-only at 115200 baud, 8N1, no flow control; sets no modem-control line. Returns
     // an empty text on success, else the error's text.
     QString open();
-    // One reader pass: if bytes are waiting, reads one line up to and including its line feed,
-    // or the bytes that came before READ_TIMEOUT passed without a new byte, or MAX_LINE_BYTES.
-    // `still_wanted` is asked between wait slices.
+    // One reader pass: waits up to IDLE_WAIT for a first byte (Nothing if none comes or a close
+    // is requested), then reads one line up to and including its line feed, or the bytes that
+    // came before READ_TIMEOUT passed without a new byte, or MAX_LINE_BYTES. `still_wanted` is
+    // asked between wait slices.
     ReadOutcome read_line(QByteArray& line, const std::function<bool()>& still_wanted);
     // Closes and destroys the port and lets go of the device. Safe to call more than once.
     void close();
@@ -67,10 +71,14 @@ public:
 private:
     enum class WaitResult { Bytes, TimedOut, Failed };
     WaitResult wait_for_bytes(std::chrono::milliseconds limit);
+    // Waits up to `limit` for bytes, a hang-up or an error on the port's descriptor; false when
+    // the time passed or a close was requested first.
+    bool wait_for_news(std::chrono::milliseconds limit) const;
 
     std::unique_ptr<QSerialPort> port_;  // owner thread only
     bool claimed_ = false;               // owner thread only
     std::atomic<bool> close_requested_{false};
+    const int close_signal_;  // eventfd, readable once a close is requested
 
     std::mutex release_mutex_;
     std::condition_variable released_changed_;

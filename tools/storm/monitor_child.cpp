@@ -24,7 +24,7 @@ MonitorChild::~MonitorChild() { kill(); }
 
 bool MonitorChild::start(const QProcessEnvironment& environment, bool watch) {
     process_.setProcessEnvironment(environment);
-    process_.start(QStringLiteral(QUELLARIS_STORM_MONITOR_EXE), {});
+    process_.start(program_.isEmpty() ? QStringLiteral(QUELLARIS_STORM_MONITOR_EXE) : program_, {});
     if (!process_.waitForStarted(20000)) {
         error_ = QStringLiteral("cannot start the monitor: ") + process_.errorString();
         return false;

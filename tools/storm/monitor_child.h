@@ -18,6 +18,8 @@ public:
         QString status;
     };
 
+    // `program`: another build of quellaris-storm-monitor; empty: the one built beside this.
+    explicit MonitorChild(QString program = {}) : program_(std::move(program)) {}
     ~MonitorChild();
 
     // Starts the program and waits until it answers; false with error() otherwise. With `watch`
@@ -46,6 +48,7 @@ public:
 private:
     QString wait_answer(int timeout_ms);
 
+    QString program_;
     QProcess process_;
     QByteArray stdout_;
     QByteArray stderr_;

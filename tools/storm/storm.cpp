@@ -6,6 +6,7 @@
 //   quellaris-storm unplug [--trials N] [--seed S]   unplugs, half while recording
 //   quellaris-storm press  [--trials N] [--seed S]   N random presses with both devices present
 //   quellaris-storm soak   [--seconds N] [--line-ms MS] [--sample S] [--no-record]
+//                          [--monitor PATH]   (another build of quellaris-storm-monitor)
 //
 // Exit status: 0 when every trial held, 1 otherwise, 2 for bad usage.
 #include <QCoreApplication>
@@ -430,8 +431,8 @@ Sample sample(const MonitorChild& monitor) {
     return s;
 }
 
-int soak(StormRig& rig, int seconds, int sample_seconds, bool record) {
-    MonitorChild monitor;
+int soak(StormRig& rig, int seconds, int sample_seconds, bool record, const QString& program) {
+    MonitorChild monitor(program);
     QString error;
     const QString port = rig.replug_sensor(&error);
     State state;
@@ -514,10 +515,11 @@ int soak(StormRig& rig, int seconds, int sample_seconds, bool record) {
 }
 
 int usage(const char* problem) {
-    std::fprintf(stderr,
-                 "quellaris-storm: %s (usage: quellaris-storm close|unplug|press|soak [--trials N] "
-                 "[--seed S] [--seconds N] [--line-ms MS] [--sample S] [--no-record])\n",
-                 problem);
+    std::fprintf(
+        stderr,
+        "quellaris-storm: %s (usage: quellaris-storm close|unplug|press|soak [--trials N] "
+        "[--seed S] [--seconds N] [--line-ms MS] [--sample S] [--no-record] [--monitor PATH])\n",
+        problem);
     return 2;
 }
 
@@ -538,6 +540,7 @@ int main(int argc, char** argv) {
     int line_ms = 50;
     int sample_seconds = 5;
     bool record = true;
+    QString program;
     for (qsizetype i = 1; i < args.size(); ++i) {
         bool ok = true;
         const auto number = [&](auto& target) {
@@ -561,6 +564,8 @@ int main(int argc, char** argv) {
             number(sample_seconds);
         else if (args[i] == QLatin1String("--no-record"))
             record = false;
+        else if (args[i] == QLatin1String("--monitor") && i + 1 < args.size())
+            program = args[++i];
         else
             ok = false;
         if (!ok) return usage("bad option or value");
@@ -576,5 +581,5 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("close")) return close_storm(rig, random, trials);
     if (mode == QLatin1String("unplug")) return unplug_storm(rig, random, trials);
     if (mode == QLatin1String("press")) return press_storm(rig, random, trials);
-    return soak(rig, seconds, sample_seconds, record);
+    return soak(rig, seconds, sample_seconds, record, program);
 }
