@@ -6,6 +6,7 @@
 # so the demo's recordings do not land on your own Desktop. Closing the window ends the demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/desktop-folder.sh
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target quellaris-monitor quellaris-bluez-sim quellaris-mqtt -j"$(nproc)"
@@ -47,7 +48,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
-mkdir -p "$work/home/Desktop"
+HOME="$work/home" ensure_desktop_folder
 # Output goes through process substitution, so that $! is the program itself and the clean-up
 # stops it (the bridge then says "offline" on its way out).
 mosquitto_sub -h 127.0.0.1 -p "$port" -v -t 'quellaris/#' -t 'homeassistant/sensor/#' \
