@@ -40,6 +40,9 @@ LogChart::LogChart(QWidget* parent) : QCustomPlot(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     setNoAntialiasingOnDrag(true);
+    // Min/max columns make lines that zig-zag over the whole height: stroked as one wide path
+    // they take seconds, as separate one-pixel segments a few milliseconds.
+    setPlottingHint(QCP::phFastPolylines, true);
     setAutoAddPlottableToLegend(false);
     plotLayout()->clear();
     addLayer(BANDS_LAYER, layer(QStringLiteral("grid")), QCustomPlot::limBelow);
@@ -54,7 +57,7 @@ LogChart::LogChart(QWidget* parent) : QCustomPlot(parent) {
         QCPAxisRect* rect = plots_[plot_index(series.group)].rect;
         QCPGraph* graph = addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
         graph->setName(series.name);
-        graph->setPen(QPen(series.colour, 1.6));
+        graph->setPen(QPen(series.colour, 1));
         graph->addToLegend(plots_[plot_index(series.group)].legend);
         graphs_[series.column] = graph;
     }

@@ -13,10 +13,22 @@ struct Extremes {
     qsizetype low = -1;
     qsizetype high = -1;
 
+    double low_value = 0;
+    double high_value = 0;
+
     bool empty() const { return low < 0; }
     void take(qsizetype row, const std::vector<double>& values) {
-        if (low < 0 || values[row] < values[low]) low = row;
-        if (high < 0 || values[row] > values[high]) high = row;
+        const double value = values[row];
+        if (low < 0) {
+            low = high = row;
+            low_value = high_value = value;
+        } else if (value < low_value) {
+            low = row;
+            low_value = value;
+        } else if (value > high_value) {
+            high = row;
+            high_value = value;
+        }
     }
 };
 
@@ -60,33 +72,33 @@ PlotPoints decimate_min_max(const std::vector<double>& keys, const std::vector<d
     }
 
     const double column_width = (to - from) / columns;
-    // The row kept before the range is column -1, rows at or after `to` are column `columns`.
-    const auto column_of = [&](qsizetype row) {
-        return std::clamp(std::floor((keys[row] - from) / column_width), -1.0, double(columns));
-    };
     out.keys.reserve(6 * static_cast<std::size_t>(columns) + 4);
     out.values.reserve(out.keys.capacity());
     qsizetype row = first;
-    while (row < last) {
-        const double column = column_of(row);
+    // Column -1 holds the row kept before the range, column `columns` the rows from `to` on.
+    for (int column = -1; column <= columns && row < last; ++column) {
+        qsizetype column_last = last;
+        if (column < columns) {
+            const double column_end = from + (column + 1) * column_width;
+            column_last = std::lower_bound(keys.begin() + row, keys.begin() + last, column_end) -
+                          keys.begin();
+        }
         Extremes before_gap;
         Extremes after_gap;
-        bool gap = false;
-        double gap_key = 0;
-        bool ends_in_gap = false;
-        for (; row < last && column_of(row) == column; ++row) {
-            ends_in_gap = std::isnan(values[row]);
-            if (ends_in_gap) {
-                if (!gap) gap_key = keys[row];
-                gap = true;
+        qsizetype first_gap = -1;
+        qsizetype last_gap = -1;
+        for (; row < column_last; ++row) {
+            if (std::isnan(values[row])) {
+                if (first_gap < 0) first_gap = row;
+                last_gap = row;
             } else {
-                (gap ? after_gap : before_gap).take(row, values);
+                (first_gap < 0 ? before_gap : after_gap).take(row, values);
             }
         }
         emit_extremes(out, keys, values, before_gap);
-        if (gap) emit_gap(out, gap_key);
+        if (first_gap >= 0) emit_gap(out, keys[first_gap]);
         emit_extremes(out, keys, values, after_gap);
-        if (ends_in_gap && !after_gap.empty()) emit_gap(out, keys[row - 1]);
+        if (last_gap == column_last - 1 && !after_gap.empty()) emit_gap(out, keys[last_gap]);
     }
     return out;
 }

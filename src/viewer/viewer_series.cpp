@@ -4,7 +4,8 @@
 
 namespace {
 // The monitor shows STD values in #97E0A0 and ATM values in #067FEE; the other members of each
-// family are its title-band and divider greens and two blues of the same hue.
+// family are its divider green, a yellow green and a paler and a deeper blue. No colour is a
+// darker shade of another, so lines that cross stay apart.
 constexpr double NO_LIMIT = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
@@ -15,7 +16,7 @@ const std::array<SeriesInfo, SERIES_COUNT>& series_table() {
         {1, SeriesGroup::Std, QStringLiteral("STD PM2.5"), QStringLiteral("STD_PM2.5"),
          QColor(0x18, 0xC3, 0x30), WHO_PM25_LIMIT},
         {2, SeriesGroup::Std, QStringLiteral("STD PM10"), QStringLiteral("STD_PM10"),
-         QColor(0x0E, 0x80, 0x1E), WHO_PM10_LIMIT},
+         QColor(0x9A, 0xCD, 0x32), WHO_PM10_LIMIT},
         {3, SeriesGroup::Atm, QStringLiteral("ATM PM1.0"), QStringLiteral("ATM_PM1.0"),
          QColor(0x8E, 0xC9, 0xFF), NO_LIMIT},
         {4, SeriesGroup::Atm, QStringLiteral("ATM PM2.5"), QStringLiteral("ATM_PM2.5"),

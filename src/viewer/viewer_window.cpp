@@ -189,9 +189,8 @@ void ViewerWindow::on_loading_started() {
 void ViewerWindow::on_columns_reset() {
     redraw_timer_.stop();
     if (!model_->loading()) progress_->hide();
-    chart_->columns_changed();
+    chart_->columns_changed();  // its view_changed brings the summary up to date
     update_status();
-    update_summary();
 }
 
 void ViewerWindow::on_failed(const QString& message) {

@@ -43,6 +43,32 @@ QString write_log(const QTemporaryDir& dir) {
     return path;
 }
 
+// The pixel is `colour` drawn over black with a coverage of at least a half: lines are drawn
+// smooth, so few pixels of a slanted line carry the pure colour.
+bool shade_of(QRgb pixel, const QColor& colour) {
+    const double c[3] = {double(colour.red()), double(colour.green()), double(colour.blue())};
+    const double p[3] = {double(qRed(pixel)), double(qGreen(pixel)), double(qBlue(pixel))};
+    const double coverage =
+        (p[0] * c[0] + p[1] * c[1] + p[2] * c[2]) / (c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (coverage < 0.5 || coverage > 1.05) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(p[i] - coverage * c[i]) > 14) return false;
+    }
+    return true;
+}
+
+// Pixels of `area` outside `left_out` that are shades of `colour`.
+int count_shades(const QImage& image, const QRect& area, const QRect& left_out,
+                 const QColor& colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!left_out.contains(x, y) && shade_of(image.pixel(x, y), colour)) ++count;
+        }
+    }
+    return count;
+}
+
 bool near(QRgb pixel, const QColor& colour, int tolerance) {
     return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
            std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
@@ -87,6 +113,7 @@ void ViewerExportTest::initTestCase() {
     chart_->show();
     QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
     chart_->set_columns(&columns_);
+    chart_->set_bands_visible(false);  // the series are then drawn over black
     chart_->show_range(START.addSecs(500).toSecsSinceEpoch(),
                        START.addSecs(2500).toSecsSinceEpoch());
     chart_->replot();
@@ -99,14 +126,19 @@ void ViewerExportTest::png_shows_series_colours_and_guidelines() {
     QCOMPARE(image.size(), chart_->size());
     image = image.convertToFormat(QImage::Format_RGB32);
 
+    // Each series in its own plot and not in the other; the legends, which show the colours
+    // too, are left out.
     for (const SeriesInfo& series : series_table()) {
-        const QRect area = chart_->plot_rect(series.group)->rect();
-        QVERIFY2(count_in(image, area, series.colour, 24) > 50, qPrintable(series.name));
-        const QRect other =
-            chart_
-                ->plot_rect(series.group == SeriesGroup::Std ? SeriesGroup::Atm : SeriesGroup::Std)
-                ->rect();
-        QVERIFY2(count_in(image, other, series.colour, 8) == 0, qPrintable(series.name));
+        for (SeriesGroup group : {SeriesGroup::Std, SeriesGroup::Atm}) {
+            QCPAxisRect* plot = chart_->plot_rect(group);
+            const QRect legend = plot->insetLayout()->elementAt(0)->outerRect();
+            const int shades = count_shades(image, plot->rect(), legend, series.colour);
+            if (group == series.group) {
+                QVERIFY2(shades > 200, qPrintable(series.name));
+            } else {
+                QVERIFY2(shades < 20, qPrintable(series.name));
+            }
+        }
     }
     // Each WHO line runs across both plots at the height of its level.
     for (const GuidelineLine& line : guideline_lines()) {
