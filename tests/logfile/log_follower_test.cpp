@@ -78,11 +78,12 @@ void LogFollowerTest::follows_the_monitor_writer_from_another_thread() {
     const QString path = dir.filePath(log_file_name(START));
     QThread thread;
     auto* follower = new LogFollower(LogFollower::OnShrink::ReadFromStart);
+    Seen seen(follower);
+    // Set up before the thread starts; its timers move with it.
+    follower->follow(path, 0);
     follower->moveToThread(&thread);
     connect(&thread, &QThread::finished, follower, &QObject::deleteLater);
     thread.start();
-    Seen seen(follower);
-    QMetaObject::invokeMethod(follower, [&] { follower->follow(path, 0); });
 
     // Not there yet: said once, and the file is picked up as soon as the recording creates it.
     QTRY_COMPARE_WITH_TIMEOUT(seen.errors, QStringList{path + QStringLiteral(": no such file")},
