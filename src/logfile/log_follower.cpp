@@ -112,10 +112,7 @@ void LogFollower::read_new_lines() {
             if (rejected_) return;
             if (at_file_start) {
                 at_file_start = false;
-                if (!is_log_header(line)) {
-                    rejected_ = true;
-                    report(log_not_a_log_message(path_, file_start));
-                }
+                rejected_ = !is_log_header(line);
                 return;
             }
             if (line.isEmpty() || is_log_header(line)) return;
@@ -126,11 +123,11 @@ void LogFollower::read_new_lines() {
             }
         });
     }
-    if (at_file_start && !could_be_log_header(splitter.torn_line())) {
-        rejected_ = true;
+    if (at_file_start && !could_be_log_header(splitter.torn_line())) rejected_ = true;
+    if (rejected_) {
         report(log_not_a_log_message(path_, file_start));
+        return;
     }
-    if (rejected_) return;
     consumed_ += splitter.consumed_bytes();
     if (!rows.isEmpty()) emit rows_appended(rows);
     if (skipped > 0) emit rows_skipped(skipped);
