@@ -47,7 +47,7 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 echo "== ThreadSanitizer =="
 build build-tsan -DQUELLARIS_SANITIZE=thread "${SANITIZER_FLAGS[@]}"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
-  run_ctest build-tsan -L 'core|recording|serial|ble|logfile'
+  run_ctest build-tsan -L 'core|recording|serial|ble|logfile|mqtt'
 
 # --- Proof under stress: short runs; the full runs are made by hand (see README, "Stress"). ---
 echo "== fuzzing (short) =="

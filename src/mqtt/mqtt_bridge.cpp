@@ -34,9 +34,14 @@ MqttBridge::MqttBridge(const BridgeOptions& options, LinePrinter print_line, QOb
       watcher_(options.watch_folder, options.watch_file) {
     connection_ = std::make_unique<MqttConnection>(
         settings_for(options), [this](const ConnectionEvent& event) {
-            // From the network thread; a bridge that is gone by then drops the call.
-            QMetaObject::invokeMethod(
-                this, [this, event] { on_connection_event(event); }, Qt::QueuedConnection);
+            // From the network thread: the event travels under a standard mutex and only a call
+            // by name goes through Qt's queue, so ThreadSanitizer sees the hand-over (Qt's own
+            // libraries are not instrumented). A bridge that is gone by then drops the call.
+            {
+                std::lock_guard lock(events_mutex_);
+                events_.push_back(event);
+            }
+            QMetaObject::invokeMethod(this, "take_connection_events", Qt::QueuedConnection);
         });
     connect(&watcher_, &RecordingWatcher::current_row, this, &MqttBridge::on_current_row);
     connect(&watcher_, &RecordingWatcher::new_rows, this, &MqttBridge::on_new_rows);
@@ -57,6 +62,15 @@ std::optional<QString> MqttBridge::start() {
 }
 
 void MqttBridge::stop() { connection_->stop(availability_topic(id_), AVAILABILITY_OFFLINE); }
+
+void MqttBridge::take_connection_events() {
+    std::deque<ConnectionEvent> events;
+    {
+        std::lock_guard lock(events_mutex_);
+        events.swap(events_);
+    }
+    for (const ConnectionEvent& event : events) on_connection_event(event);
+}
 
 void MqttBridge::on_connection_event(const ConnectionEvent& event) {
     if (std::optional<QString> line = report_.line_for(event)) print_line_(*line);

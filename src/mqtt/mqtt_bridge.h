@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "mqtt/bridge_options.h"
@@ -30,6 +32,7 @@ public:
     void stop();
 
 private:
+    Q_INVOKABLE void take_connection_events();
     void on_connection_event(const ConnectionEvent& event);
     void on_current_row(const LogRecord& row);
     void on_new_rows(const QList<LogRecord>& rows);
@@ -40,6 +43,8 @@ private:
     QString id_;
     LinePrinter print_line_;
     ConnectionReport report_;
+    std::mutex events_mutex_;
+    std::deque<ConnectionEvent> events_;  // guarded by events_mutex_: from the network thread
     std::unique_ptr<MqttConnection> connection_;
     RecordingWatcher watcher_;
 

@@ -53,17 +53,32 @@ private:
         return indexes;
     }
 
-    std::unique_ptr<SpawnedProcess> start_bridge(const QStringList& arguments,
-                                                 const QStringList& environment = {}) {
-        auto bridge = std::make_unique<SpawnedProcess>();
+    // The bridge of the current test; cleanup() ends it and checks that it ended well.
+    SpawnedProcess* start_bridge(const QStringList& arguments,
+                                 const QStringList& environment = {}) {
+        bridge_ = std::make_unique<SpawnedProcess>();
         const QString error =
-            bridge->start(QStringLiteral(QUELLARIS_MQTT_EXECUTABLE),
-                          QStringList{"--id", "kitchen"} + arguments, environment);
+            bridge_->start(QStringLiteral(QUELLARIS_MQTT_EXECUTABLE),
+                           QStringList{"--id", "kitchen"} + arguments, environment);
         if (!error.isEmpty()) qWarning() << error;
-        return bridge;
+        return bridge_.get();
     }
 
+    std::unique_ptr<SpawnedProcess> bridge_;
+
 private slots:
+    // A bridge that died on its own (a sanitizer's finding ends it) or does not stop cleanly
+    // fails the test it ran in.
+    void cleanup() {
+        if (!bridge_) return;
+        const std::unique_ptr<SpawnedProcess> bridge = std::move(bridge_);
+        QVERIFY2(bridge->running(), bridge->output().constData());
+        ::kill(bridge->pid(), SIGTERM);
+        QVERIFY(bridge->wait_for_exit(WAIT_MS));
+        QVERIFY(bridge->exited_normally());
+        QCOMPARE(bridge->exit_code(), 0);
+    }
+
     void initTestCase() {
         // Rows carry local time; the bridge adds the offset. An offset with half an hour shows
         // that it is the real one (a POSIX rule, so no time zone data is needed).
@@ -79,7 +94,8 @@ private slots:
 
         MqttSubscriber subscriber;
         QCOMPARE(subscriber.subscribe(broker.port(), "quellaris/#"), QString());
-        auto bridge = start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
+        SpawnedProcess* bridge =
+            start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
         QVERIFY(bridge->wait_for_output(
             "connected to 127.0.0.1:" + QByteArray::number(broker.port()), WAIT_MS));
 
@@ -139,7 +155,7 @@ private slots:
         QCOMPARE(subscriber.subscribe(broker.port(), STATE), QString());
 
         // An empty folder: the first recording is followed from its first row.
-        auto bridge = start_bridge({"--broker", broker.url()}, {"HOME=" + home.path()});
+        SpawnedProcess* bridge = start_bridge({"--broker", broker.url()}, {"HOME=" + home.path()});
         QVERIFY(bridge->wait_for_output("connected to", WAIT_MS));
         const QString first = desktop + "/pm_log_20260131_142500.txt";
         append_row(first, 1);
@@ -183,7 +199,8 @@ private slots:
         QTemporaryDir desktop;
         MqttSubscriber subscriber;
         QCOMPARE(subscriber.subscribe(broker.port(), AVAILABILITY), QString());
-        auto bridge = start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
+        SpawnedProcess* bridge =
+            start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
         QTRY_COMPARE_WITH_TIMEOUT(
             subscriber.last_on(AVAILABILITY).value_or(ReceivedMessage{}).payload,
             QByteArray("online"), WAIT_MS);
@@ -194,6 +211,7 @@ private slots:
                                   WAIT_MS);
         QCOMPARE(bridge->exited_normally(), clean_exit);
         if (clean_exit) QCOMPARE(bridge->exit_code(), 0);
+        bridge_.reset();
     }
 
     // While the broker is away rows keep coming; after it is back only the newest is published.
@@ -205,7 +223,8 @@ private slots:
         append_row(log, 1);
         MqttSubscriber subscriber;
         QCOMPARE(subscriber.subscribe(broker.port(), STATE), QString());
-        auto bridge = start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
+        SpawnedProcess* bridge =
+            start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
         append_row(log, 2);
         QTRY_VERIFY_WITH_TIMEOUT(state_indexes(subscriber).contains(2), WAIT_MS);
 
@@ -265,7 +284,7 @@ private slots:
         QCOMPARE(subscriber.subscribe(broker.port(), AVAILABILITY, "reader", "reader-secret"),
                  QString());
         QTemporaryDir desktop;
-        auto bridge = start_bridge(
+        SpawnedProcess* bridge = start_bridge(
             QStringList{"--watch", desktop.path(), "--broker", broker.url(), "--user", "kitchen"} +
                 arguments,
             environment);
@@ -334,7 +353,7 @@ private slots:
         QStringList arguments{"--watch", desktop.path(), "--broker",
                               QString("mqtts://127.0.0.1:%1").arg(tls_port)};
         if (with_cafile) arguments += QStringList{"--cafile", ca};
-        auto bridge = start_bridge(arguments);
+        SpawnedProcess* bridge = start_bridge(arguments);
         QVERIFY2(bridge->wait_for_output(outcome, WAIT_MS), bridge->output().constData());
         if (outcome.startsWith("connection lost")) {
             QVERIFY2(bridge->output().contains("certificate verify failed"),

@@ -105,6 +105,14 @@ struct Rig {
     }
 };
 
+void say_spread(const QString& what, QList<double> milliseconds) {
+    std::sort(milliseconds.begin(), milliseconds.end());
+    say(QStringLiteral("%1: median %2 ms, worst %3 ms")
+            .arg(what)
+            .arg(milliseconds[milliseconds.size() / 2], 0, 'f', 1)
+            .arg(milliseconds.last(), 0, 'f', 1));
+}
+
 void measure_latency(int rows) {
     Rig rig;
     if (!rig.start()) return;
@@ -119,11 +127,27 @@ void measure_latency(int rows) {
         const auto arrived = rig.subscriber.last_on(STATE)->arrived;
         latencies_ms.append(std::chrono::duration<double, std::milli>(arrived - written).count());
     }
-    std::sort(latencies_ms.begin(), latencies_ms.end());
-    say(QStringLiteral("latency row write -> subscriber over %1 rows: median %2 ms, worst %3 ms")
-            .arg(rows)
-            .arg(latencies_ms[latencies_ms.size() / 2], 0, 'f', 1)
-            .arg(latencies_ms.last(), 0, 'f', 1));
+    say_spread(QStringLiteral("latency row write -> subscriber over %1 rows").arg(rows),
+               latencies_ms);
+
+    // A new recording: its first row, written into a new file, until the subscriber has it.
+    QList<double> new_file_ms;
+    for (int trial = 1; trial <= 10; ++trial) {
+        QThread::msleep(1000);
+        const QString path = rig.folder.filePath(
+            QStringLiteral("pm_log_20260102_%1.txt").arg(trial, 6, 10, QLatin1Char('0')));
+        const int index = 100000 + trial;  // unlike any index before, so its arrival is clear
+        const auto written = std::chrono::steady_clock::now();
+        if (!append_row(path, index) || !rig.wait_for_index(index, 30000)) {
+            say(QStringLiteral("the row of new recording %1 did not arrive").arg(trial));
+            return;
+        }
+        const auto arrived = rig.subscriber.last_on(STATE)->arrived;
+        new_file_ms.append(std::chrono::duration<double, std::milli>(arrived - written).count());
+    }
+    say_spread(QStringLiteral("new recording: first row write -> subscriber over %1 files")
+                   .arg(new_file_ms.size()),
+               new_file_ms);
 }
 
 void measure_outage(int seconds, int rows_per_second) {

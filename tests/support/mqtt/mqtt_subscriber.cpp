@@ -43,9 +43,18 @@ QString MqttSubscriber::subscribe(quint16 port, const QString& pattern, const QS
                                                            : QStringLiteral("no SUBACK");
 }
 
+// Deep copies: Qt's implicitly shared containers count their users with atomics in Qt Core,
+// which ThreadSanitizer does not see, so nothing is shared with the network thread.
 QList<ReceivedMessage> MqttSubscriber::messages() const {
     std::lock_guard lock(mutex_);
-    return messages_;
+    QList<ReceivedMessage> copies;
+    copies.reserve(messages_.size());
+    for (const ReceivedMessage& message : messages_) {
+        copies.append({QString(message.topic.constData(), message.topic.size()),
+                       QByteArray(message.payload.constData(), message.payload.size()),
+                       message.retained, message.arrived});
+    }
+    return copies;
 }
 
 QList<ReceivedMessage> MqttSubscriber::messages_on(const QString& topic) const {
