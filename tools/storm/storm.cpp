@@ -303,8 +303,10 @@ int press_storm(StormRig& rig, Random& random, int presses) {
     int quiet_periods = 0;
     while (done < presses) {
         const int burst = random.between(3, 25);
+        QStringList pressed;  // this burst, for the report of a failure
         for (int i = 0; i < burst && done < presses; ++i, ++done) {
             const QString button = buttons[random.between(0, static_cast<int>(buttons.size()) - 1)];
+            pressed << button;
             if (button == QLatin1String("usb") || button == QLatin1String("ble"))
                 last_connect = button;
             if (!monitor.command(button))
@@ -326,9 +328,9 @@ int press_storm(StormRig& rig, Random& random, int presses) {
                         return s.connected && s.link == link && s.status == text;
                     },
                     30000, &settled)) {
-                failures.add(QStringLiteral("after press %1 (last connect %2): %3")
+                failures.add(QStringLiteral("after press %1 (last connect %2): %3; burst: %4")
                                  .arg(done)
-                                 .arg(last_connect, describe(settled)));
+                                 .arg(last_connect, describe(settled), pressed.join(' ')));
                 continue;
             }
         } else {
