@@ -37,6 +37,14 @@ SummaryTable::SummaryTable(QWidget* parent) : QTableWidget(SERIES_COUNT, COLUMN_
             setItem(series.column, column, cell);
         }
     }
+    // All six rows always show: no scrolling inside the table.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resizeRowsToContents();
+    int height = horizontalHeader()->sizeHint().height() + 2 * frameWidth();
+    for (int row = 0; row < SERIES_COUNT; ++row) height += rowHeight(row);
+    setFixedHeight(height);
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
         if (changed->column() == NAME) {
             emit series_toggled(changed->row(), changed->checkState() == Qt::Checked);
