@@ -9,7 +9,7 @@
 #include "app/ble_loop.h"
 #include "app/closure_queue.h"
 #include "app/pc_monitor_app.h"
-#include "link/serial_link.h"
+#include "link/serial_port.h"
 
 PCMonitorApp::PCMonitorApp(QWidget* root_window, PlatformServices platform)
     : root(root_window), services(std::move(platform)) {
@@ -90,7 +90,7 @@ void PCMonitorApp::post_to_ui(std::function<void()> closure) {
 }
 
 void PCMonitorApp::on_close_event() {
-    std::shared_ptr<SerialLink> port;
+    std::shared_ptr<SerialPort> port;
     {
         std::lock_guard guard(app_lock);
         if (is_connected && connection_type == QLatin1String("SERIAL")) port = serial_obj;

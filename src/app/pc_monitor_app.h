@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/platform_services.h"
+#include "link/link_ticket.h"
 #include "link/pm_reading.h"
 
 class QFrame;
@@ -22,9 +23,10 @@ class QThread;
 class QWidget;
 class BleLoop;
 class ClosureQueue;
-class SerialLink;
+class SerialPort;
 class BleClient;
 class QLowEnergyCharacteristic;
+struct BleScanResult;
 
 // The whole program: every piece of state, every widget and every worker thread. Each concern
 // defines its member functions in its own source file; fields are public so tests can read them.
@@ -52,23 +54,35 @@ public:
     void _refresh_readout_step();
 
     // --- device link (link/) ---
-    // With from_link set, the line counts only while that link is still the current one.
+    // Every press of a connect button takes a LinkTicket; whatever its attempt or link does later
+    // goes through it (see link/link_ticket.h).
+    // With a ticket, the line counts only while that ticket's link is live.
     void _parse_incoming_packet(const QString& raw_line,
-                                std::optional<std::uint64_t> from_link = std::nullopt);
-    void _disconnect_current_session();
-    void _handle_disconnection_fault(std::uint64_t link);
+                                std::optional<LinkTicket> ticket = std::nullopt);
+    // Returns the ticket of the press that called it.
+    LinkTicket _disconnect_current_session();
+    void _handle_disconnection_fault(LinkTicket ticket);
     // Closes the port of a USB link (used by the disconnect and by the shutdown).
-    void _close_serial_port(const std::shared_ptr<SerialLink>& port);
+    void _close_serial_port(const std::shared_ptr<SerialPort>& port);
     void _trigger_usb_connection_thread();
-    void _isolated_usb_connector(std::uint64_t attempt);
-    void _serial_data_stream_reader(std::shared_ptr<SerialLink> link, std::uint64_t link_identity);
+    void _isolated_usb_connector(LinkTicket ticket);
+    void _serial_data_stream_reader(std::shared_ptr<SerialPort> port, LinkTicket ticket);
     void _trigger_ble_connection_thread();
     // Hands a client's disconnect to the BLE thread without waiting for it.
     void _submit_ble_disconnect(std::shared_ptr<BleClient> client);
-    void _connect_ble_async(std::uint64_t attempt);
-    // BLE thread: one notification payload of the link `from_link`, handled as one line.
+    // BLE thread, one step after the other: earlier clients let go of the device, the scan, the
+    // connect, the subscription.
+    void _connect_ble_async(LinkTicket ticket);
+    void _on_ble_clients_released(LinkTicket ticket);
+    void _on_ble_scan_finished(LinkTicket ticket, const BleScanResult& found);
+    void _on_ble_connected(LinkTicket ticket, const std::shared_ptr<BleClient>& client,
+                           const QString& error);
+    void _on_ble_subscribed(LinkTicket ticket, const QString& error);
+    // BLE thread: a client whose attempt has ended lets go of the device.
+    void _let_go_of_ble_client(BleClient* client);
+    // BLE thread: one notification payload of the ticket's link, handled as one line.
     void _on_ble_notification_received(const QLowEnergyCharacteristic& characteristic,
-                                       const QByteArray& data, std::uint64_t from_link);
+                                       const QByteArray& data, LinkTicket ticket);
     // BLE thread: `client` lost its connection; only the current link's client counts.
     void _on_ble_disconnected(BleClient* client);
     // BLE thread: deletes every BLE object there, where Qt Bluetooth needs it; for the
@@ -102,7 +116,7 @@ public:
 
     // Shared between threads: read and written under app_lock only.
     std::mutex app_lock;
-    std::shared_ptr<SerialLink> serial_obj;
+    std::shared_ptr<SerialPort> serial_obj;
     std::shared_ptr<BleClient> ble_client;
     bool is_connected = false;
     QString connection_type;  // "", "SERIAL" or "BLE"
@@ -113,8 +127,7 @@ public:
     QString current_log_filename;
     int elapsed_seconds = 0;
     bool stopwatch_active = false;
-    // Identity of the current connection attempt or link; every press of a connect button takes
-    // a new one, so late events of older attempts and links can be recognised and dropped.
+    // Number of the current LinkTicket: every press of a connect button takes the next one.
     std::uint64_t link_id = 0;
     // Identity of the current recording, so workers of a stopped recording stay silent.
     std::uint64_t recording_id = 0;

@@ -27,9 +27,9 @@ QString service_error_text(QLowEnergyService::ServiceError error) {
 
 }  // namespace
 
-std::shared_ptr<BleClient> BleClient::make(const QBluetoothDeviceInfo& device, std::uint64_t link,
+std::shared_ptr<BleClient> BleClient::make(const QBluetoothDeviceInfo& device, LinkTicket ticket,
                                            QObject* owner) {
-    auto* client = new BleClient(device, link, owner);
+    auto* client = new BleClient(device, ticket, owner);
     // The last reference may go on any thread: the object itself is deleted on the BLE thread
     // (or by its owner if that thread has already ended).
     return std::shared_ptr<BleClient>(client, [guard = QPointer<BleClient>(client)](BleClient*) {
@@ -43,30 +43,46 @@ std::shared_ptr<BleClient> BleClient::make(const QBluetoothDeviceInfo& device, s
     });
 }
 
-BleClient::BleClient(const QBluetoothDeviceInfo& device, std::uint64_t link, QObject* owner)
-    : QObject(owner), link_(link) {
+BleClient::BleClient(const QBluetoothDeviceInfo& device, LinkTicket ticket, QObject* owner)
+    : QObject(owner), ticket_(ticket) {
     controller_ = QLowEnergyController::createCentral(device, this);
     connect_limit_.setSingleShot(true);
     connect(&connect_limit_, &QTimer::timeout, this, [this] {
-        controller_->disconnectFromDevice();
+        // The attempt has failed: that is said first, then the stack's pending connect is
+        // cancelled, so a connection that would still come is not held by a failed client.
+        connecting_ = false;
         complete(QStringLiteral("Connection timed out"));
+        disconnect_device();
     });
     connect(controller_, &QLowEnergyController::connected, this, [this] {
         was_connected_ = true;
         connect_limit_.stop();
+        if (!std::exchange(connecting_, false)) {
+            emit connected_late();
+            return;
+        }
         complete({});
     });
     connect(controller_, &QLowEnergyController::errorOccurred, this,
-            [this](QLowEnergyController::Error) { complete(controller_->errorString()); });
+            [this](QLowEnergyController::Error) {
+                connecting_ = false;
+                complete(controller_->errorString());
+            });
     connect(controller_, &QLowEnergyController::stateChanged, this,
             [this](QLowEnergyController::ControllerState state) {
                 if (state != QLowEnergyController::UnconnectedState) return;
                 connect_limit_.stop();
+                connecting_ = false;
                 complete(QStringLiteral("The device disconnected"));
                 const bool dropped = std::exchange(was_connected_, false);
                 if (dropped && disconnect_handler_) disconnect_handler_();
+                emit released();
                 keep_alive_.reset();
             });
+}
+
+bool BleClient::holds_connection() const {
+    return controller_->state() != QLowEnergyController::UnconnectedState;
 }
 
 BleClient::~BleClient() {
@@ -85,6 +101,7 @@ void BleClient::complete(const QString& error) {
 
 void BleClient::connect_device(std::chrono::milliseconds limit, Done done) {
     pending_ = std::move(done);
+    connecting_ = true;
     connect_limit_.start(limit);
     controller_->connectToDevice();
 }
@@ -155,7 +172,21 @@ void BleClient::enable_notifications(QLowEnergyService* service) {
 }
 
 void BleClient::disconnect_device() {
-    if (controller_->state() == QLowEnergyController::UnconnectedState) return;
-    keep_alive_ = shared_from_this();
+    const QLowEnergyController::ControllerState state = controller_->state();
+    if (state == QLowEnergyController::UnconnectedState ||
+        state == QLowEnergyController::ClosingState) {
+        return;
+    }
+    keep_alive_ = weak_from_this().lock();  // empty while the client is being dropped
     controller_->disconnectFromDevice();
+}
+
+void BleClient::abandon() {
+    pending_ = nullptr;
+    on_value_ = nullptr;
+    disconnect_handler_ = nullptr;
+    connecting_ = false;
+    connect_limit_.stop();
+    if (holds_connection())
+        keep_alive_ = weak_from_this().lock();  // empty while the client is being dropped
 }

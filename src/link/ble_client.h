@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "link/link_ticket.h"
+
 class QLowEnergyController;
 class QLowEnergyService;
 
@@ -27,34 +29,47 @@ public:
                                             const QByteArray& value)>;
 
     // `owner` (an object of the BLE thread) deletes clients still alive when it goes.
-    static std::shared_ptr<BleClient> make(const QBluetoothDeviceInfo& device, std::uint64_t link,
+    static std::shared_ptr<BleClient> make(const QBluetoothDeviceInfo& device, LinkTicket ticket,
                                            QObject* owner);
     ~BleClient() override;
 
-    // The connection attempt or link this client belongs to; fixed, readable from any thread.
-    std::uint64_t link() const { return link_; }
+    // The press this client belongs to; fixed, readable from any thread.
+    LinkTicket ticket() const { return ticket_; }
+    // Connected, connecting or closing: the stack still holds the device for this client.
+    bool holds_connection() const;
 
-    // Connects; fails with the stack's error text, or after `limit` without a connection.
+    // Connects; fails with the stack's error text, or after `limit` without a connection. After
+    // the limit the failure is reported first, then the pending connect is cancelled.
     void connect_device(std::chrono::milliseconds limit, Done done);
     // Finds the characteristic in whichever service holds it (without reading any values),
     // enables its notifications through its client configuration descriptor and waits for the
     // write to be confirmed. Every later value goes to `on_value`.
     void subscribe(const QBluetoothUuid& characteristic, ValueHandler on_value, Done done);
-    // Asks the stack to drop the connection and keeps the client alive until it has.
+    // Asks the stack to drop the connection (or cancel a pending connect) and keeps the client
+    // alive until it has. Nothing is asked again while a disconnect is under way.
     void disconnect_device();
+    // Stops reporting anything and stays alive until the stack drops the connection, without
+    // asking for it: the device is in use by another client of this program.
+    void abandon();
     // Called whenever an established connection drops, whoever ended it.
     void set_disconnect_handler(std::function<void()> handler) {
         disconnect_handler_ = std::move(handler);
     }
 
+signals:
+    // The stack no longer holds the device for this client.
+    void released();
+    // The stack connected after the connect step had ended (timed out or cancelled).
+    void connected_late();
+
 private:
-    BleClient(const QBluetoothDeviceInfo& device, std::uint64_t link, QObject* owner);
+    BleClient(const QBluetoothDeviceInfo& device, LinkTicket ticket, QObject* owner);
 
     void complete(const QString& error);
     void examine_next_service();
     void enable_notifications(QLowEnergyService* service);
 
-    const std::uint64_t link_;
+    const LinkTicket ticket_;
     QLowEnergyController* controller_ = nullptr;
     QTimer connect_limit_;
     Done pending_;  // the connect or subscribe step in progress
@@ -63,5 +78,6 @@ private:
     QList<QBluetoothUuid> services_to_examine_;
     std::function<void()> disconnect_handler_;
     bool was_connected_ = false;
+    bool connecting_ = false;                // the connect step is waiting for the stack
     std::shared_ptr<BleClient> keep_alive_;  // while a requested disconnect is under way
 };

@@ -13,3 +13,6 @@ inline constexpr std::chrono::milliseconds BLE_SCAN_LIMIT{8000};
 // BlueZ's D-Bus backend waits without end for a device whose services never resolve, so an
 // attempt gives up on its own after this long.
 inline constexpr std::chrono::milliseconds BLE_CONNECT_LIMIT{15000};
+// BlueZ answers a disconnect only once the link is down, which it may take 2 s to decide; a new
+// attempt waits this long at most for earlier clients to let go of the device.
+inline constexpr std::chrono::milliseconds BLE_RELEASE_WAIT_LIMIT{3000};

@@ -10,16 +10,19 @@
 
 class QBluetoothDeviceDiscoveryAgent;
 
+// What one scan found.
+struct BleScanResult {
+    std::optional<QBluetoothDeviceInfo> device;  // set: found
+    QString error;                               // set: the scan failed with this text
+    // Neither set: the time limit passed without a match.
+};
+
 // One scan for a BLE device advertising under an exact name (case-sensitive), with a time limit.
 // Lives on the BLE thread and is used only there.
 class BleScanner : public QObject {
     Q_OBJECT
 public:
-    struct Result {
-        std::optional<QBluetoothDeviceInfo> device;  // set: found
-        QString error;                               // set: the scan failed with this text
-        // Neither set: the time limit passed without a match.
-    };
+    using Result = BleScanResult;
     using Done = std::function<void(const Result&)>;
 
     BleScanner(QString wanted_name, std::chrono::milliseconds limit, QObject* parent);

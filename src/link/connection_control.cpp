@@ -1,6 +1,7 @@
 #include "app/pc_monitor_app.h"
+#include "link/serial_port.h"
 
-void PCMonitorApp::_disconnect_current_session() {
+LinkTicket PCMonitorApp::_disconnect_current_session() {
     bool recording = false;
     {
         std::lock_guard guard(app_lock);
@@ -8,11 +9,12 @@ void PCMonitorApp::_disconnect_current_session() {
     }
     if (recording) _stop_recording_engine();
 
-    std::shared_ptr<SerialLink> port;
+    std::shared_ptr<SerialPort> port;
     std::shared_ptr<BleClient> client;
+    std::uint64_t ticket_id = 0;
     {
         std::lock_guard guard(app_lock);
-        ++link_id;  // from here on, everything of the previous attempt or link is late
+        ticket_id = ++link_id;  // from here on, everything of the previous attempt or link is late
         is_connected = false;
         latest_data = placeholder_reading();
         if (connection_type == QLatin1String("SERIAL") && serial_obj) {
@@ -25,25 +27,21 @@ void PCMonitorApp::_disconnect_current_session() {
     _wake_workers();
     if (port) _close_serial_port(port);
     if (client) _submit_ble_disconnect(std::move(client));
+    return LinkTicket(*this, ticket_id);
 }
 
-void PCMonitorApp::_handle_disconnection_fault(std::uint64_t link) {
+void PCMonitorApp::_handle_disconnection_fault(LinkTicket ticket) {
     bool recording = false;
-    {
-        std::lock_guard guard(app_lock);
-        // A loss reported for a link that is no longer current changes nothing.
-        if (link != link_id || !is_connected) return;
+    // A loss reported for a link that is no longer current changes nothing.
+    const bool lost = ticket.run_if_live([&] {
         is_connected = false;
         connection_type.clear();
         latest_data = placeholder_reading();
         recording = is_recording;
-    }
+    });
+    if (!lost) return;
     if (recording) _stop_recording_engine();
-    // Posted under the lock and only while no press has come since: otherwise the message would
-    // land on top of the next attempt's look.
-    std::lock_guard guard(app_lock);
-    if (link == link_id) {
-        _update_status_network_bar(QStringLiteral("FAILED"),
-                                   QStringLiteral("Device connection lost."));
-    }
+    // Only while no press has come since: otherwise the message would land on top of the next
+    // attempt's look.
+    ticket.report(QStringLiteral("FAILED"), QStringLiteral("Device connection lost."));
 }

@@ -2,7 +2,7 @@
 // and the reader that feeds its lines to the parser.
 //
 // One thread per press does it all: it lists the ports, opens the sensor's port and then goes
-// on as the link's reader, so the port never changes threads (see SerialLink). Ending a link only
+// on as the link's reader, so the port never changes threads (see SerialPort). Ending a link only
 // sets a flag and wakes that thread; it closes the port itself within one 50 ms slice, and the
 // next opener of the same device waits for that on its own thread, never on the UI thread.
 
@@ -10,7 +10,7 @@
 
 #include "app/pc_monitor_app.h"
 #include "link/device_line.h"
-#include "link/serial_link.h"
+#include "link/serial_port.h"
 #include "link/usb_port_match.h"
 
 namespace {
@@ -24,39 +24,16 @@ constexpr std::chrono::milliseconds RELEASE_WAIT_LIMIT = 3000ms;
 
 const QString SERIAL = QStringLiteral("SERIAL");
 
-// The helpers below expect app_lock to be held.
-bool attempt_is_current(const PCMonitorApp& app, std::uint64_t attempt) {
-    return !app.tearing_down && app.link_id == attempt;
-}
-
-bool link_is_current(const PCMonitorApp& app, std::uint64_t link, const SerialLink& port) {
-    return attempt_is_current(app, link) && app.is_connected && app.connection_type == SERIAL &&
-           !port.close_requested();
-}
-
-// A superseded attempt reports nothing. The check and the post happen under one lock, so a later
-// press cannot slip its "SCANNING" in between and then be covered by this attempt's look.
-void report_if_current(PCMonitorApp& app, std::uint64_t attempt, const QString& state,
-                       const QString& text) {
-    std::lock_guard guard(app.app_lock);
-    if (attempt_is_current(app, attempt)) app._update_status_network_bar(state, text);
-}
-
 }  // namespace
 
 void PCMonitorApp::_trigger_usb_connection_thread() {
-    _disconnect_current_session();
-    std::uint64_t attempt = 0;
-    {
-        std::lock_guard guard(app_lock);
-        attempt = link_id;  // taken by the disconnect above; only the UI thread changes it
-    }
+    const LinkTicket ticket = _disconnect_current_session();
     _update_status_network_bar(QStringLiteral("SCANNING"),
                                QStringLiteral("Scanning USB Ports for hardware controller..."));
-    _start_worker([this, attempt] { _isolated_usb_connector(attempt); });
+    _start_worker([this, ticket] { _isolated_usb_connector(ticket); });
 }
 
-void PCMonitorApp::_isolated_usb_connector(std::uint64_t attempt) {
+void PCMonitorApp::_isolated_usb_connector(LinkTicket ticket) {
     std::optional<SerialPortRecord> target;
     try {
         target = find_usb_bridge_port(services.serial_ports->list_ports());
@@ -64,53 +41,42 @@ void PCMonitorApp::_isolated_usb_connector(std::uint64_t attempt) {
         target.reset();  // a listing that fails finds no controller
     }
     if (!target) {
-        report_if_current(*this, attempt, QStringLiteral("FAILED"),
-                          QStringLiteral("USB Controller not detected."));
+        ticket.report(QStringLiteral("FAILED"), QStringLiteral("USB Controller not detected."));
         return;
     }
 
     auto port =
-        std::make_shared<SerialLink>(serial_device_name(*target), serial_open_path(*target));
-    const auto still_wanted = [this, attempt] {
-        std::lock_guard guard(app_lock);
-        return attempt_is_current(*this, attempt);
-    };
-    if (!port->claim_device(RELEASE_WAIT_LIMIT, still_wanted)) return;
+        std::make_shared<SerialPort>(serial_device_name(*target), serial_open_path(*target));
+    if (!port->claim_device(RELEASE_WAIT_LIMIT, [ticket] { return ticket.is_current(); })) return;
 
     const QString error = port->open();
     if (!error.isEmpty()) {
         port->close();
-        report_if_current(*this, attempt, QStringLiteral("FAILED"),
-                          QStringLiteral("USB Port Access Denied: ") + error);
+        ticket.report(QStringLiteral("FAILED"), QStringLiteral("USB Port Access Denied: ") + error);
         return;
     }
 
-    std::shared_ptr<SerialLink> left_behind;
-    bool current = false;
-    {
-        std::lock_guard guard(app_lock);
-        current = attempt_is_current(*this, attempt);
-        if (current) {
-            left_behind = std::exchange(serial_obj, port);
-            is_connected = true;
-            connection_type = SERIAL;
-            _update_status_network_bar(
-                QStringLiteral("CONNECTED"),
-                QStringLiteral("Connected via USB Serial (%1)").arg(port->device_name));
-        }
-    }
+    std::shared_ptr<SerialPort> left_behind;
+    const bool current = ticket.run_if_current([&] {
+        left_behind = std::exchange(serial_obj, port);
+        is_connected = true;
+        connection_type = SERIAL;
+        _update_status_network_bar(
+            QStringLiteral("CONNECTED"),
+            QStringLiteral("Connected via USB Serial (%1)").arg(port->device_name));
+    });
     if (!current) {
         port->close();  // a later press superseded this attempt: its port is not kept
         return;
     }
     if (left_behind) _close_serial_port(left_behind);
-    _serial_data_stream_reader(port, attempt);
+    _serial_data_stream_reader(port, ticket);
 }
 
-void PCMonitorApp::_serial_data_stream_reader(std::shared_ptr<SerialLink> link,
-                                              std::uint64_t link_identity) {
-    const auto current_locked = [this, &link, link_identity] {
-        return link_is_current(*this, link_identity, *link);
+void PCMonitorApp::_serial_data_stream_reader(std::shared_ptr<SerialPort> port, LinkTicket ticket) {
+    // Read under app_lock: this ticket's USB link is up and its port is not being closed.
+    const auto current_locked = [this, &port, ticket] {
+        return ticket.is_live_locked() && connection_type == SERIAL && !port->close_requested();
     };
     const auto current = [this, &current_locked] {
         std::lock_guard guard(app_lock);
@@ -119,26 +85,26 @@ void PCMonitorApp::_serial_data_stream_reader(std::shared_ptr<SerialLink> link,
 
     QByteArray line;
     while (current()) {
-        const SerialLink::ReadOutcome outcome = link->read_line(line, current);
-        if (outcome == SerialLink::ReadOutcome::Fault) {
+        const SerialPort::ReadOutcome outcome = port->read_line(line, current);
+        if (outcome == SerialPort::ReadOutcome::Fault) {
             // Ignored inside when this link was ended meanwhile: a port closed by a disconnect
             // is no fault.
-            _handle_disconnection_fault(link_identity);
+            _handle_disconnection_fault(ticket);
             break;
         }
-        if (outcome == SerialLink::ReadOutcome::Ended) break;
-        if (outcome == SerialLink::ReadOutcome::Line) {
+        if (outcome == SerialPort::ReadOutcome::Ended) break;
+        if (outcome == SerialPort::ReadOutcome::Line) {
             const QString text = decode_device_bytes(line);
-            if (!text.isEmpty()) _parse_incoming_packet(text, link_identity);
+            if (!text.isEmpty()) _parse_incoming_packet(text, ticket);
         }
         if (!_pause_worker(READER_PAUSE, current_locked)) break;
     }
     // Also after a fault: the port of a lost link is released at once, so the device can be
     // opened again as soon as it is plugged back in.
-    link->close();
+    port->close();
 }
 
-void PCMonitorApp::_close_serial_port(const std::shared_ptr<SerialLink>& port) {
+void PCMonitorApp::_close_serial_port(const std::shared_ptr<SerialPort>& port) {
     // Only the link's own thread touches the port: ask it to close and wake it.
     port->request_close();
     _wake_workers();

@@ -65,6 +65,8 @@ private slots:
     void ble_press_replaces_ble_link();
     void press_during_scan_discards_its_result();
     void superseded_attempt_disconnects_its_client();
+    void second_press_keeps_the_new_link_data();
+    void second_press_keeps_the_new_link();
 
 private:
     // Presses "CONNECT VIA BLE" and waits for the subscription to be in place.
@@ -231,6 +233,12 @@ void BleLinkTest::failures_keep_their_fields() {
     QCOMPARE(fields.connected, still_connected);
     QCOMPARE(fields.type, still_connected ? QStringLiteral("BLE") : QString());
     QCOMPARE(fields.has_client, keeps_client);
+    // An attempt that failed before its link was up holds no connection: a pending connect was
+    // cancelled.
+    if (!still_connected) {
+        QTRY_VERIFY_WITH_TIMEOUT(!env_.sim.state().value(QStringLiteral("connected")).toBool(),
+                                 WAIT_MS);
+    }
 
     // The next press ends that half-made link and starts afresh.
     env_.sim.set_powered(true);
@@ -274,8 +282,9 @@ void BleLinkTest::ble_press_replaces_ble_link() {
     UsbRig rig;
     QVERIFY(connect_ble(rig));
 
-    // The sensor stops advertising, so the new scan keeps looking while the old client's
-    // disconnect notice comes in.
+    // The sensor stops advertising and the stack forgets it as soon as the link is down, so the
+    // new scan keeps looking while the old client's disconnect notice comes in.
+    env_.sim.set_timing({{QStringLiteral("temporary_timeout_ms"), 0}});
     env_.sim.set_advertising(false);
     StatusHistory history(rig.app());
     rig.app().btn_ble_connect->click();
@@ -336,6 +345,64 @@ void BleLinkTest::superseded_attempt_disconnects_its_client() {
     QVERIFY(!history.texts().contains(CONNECTED_TEXT));
     QVERIFY(rig.connected());
     QCOMPARE(count_calls(env_.sim.calls(), QStringLiteral("GattCharacteristic1.StartNotify")), 0);
+}
+
+// BlueZ answers a Disconnect only once the link is down and drops every client of the device
+// then; a second press must still end with a link that stays up and keeps delivering.
+void BleLinkTest::second_press_keeps_the_new_link_data() {
+    QTest::addColumn<QString>("second_press");  // when the second press comes
+    QTest::addColumn<int>("connect_delay_ms");
+    QTest::addColumn<int>("disconnect_delay_ms");
+    QTest::newRow("while linked") << "linked" << 0 << 300;
+    QTest::newRow("double press from idle") << "250 ms later" << 0 << 300;
+    QTest::newRow("while connecting") << "connecting" << 1500 << 300;
+    QTest::newRow("while connecting, instant disconnect") << "connecting" << 1500 << 0;
+}
+
+void BleLinkTest::second_press_keeps_the_new_link() {
+    QFETCH(QString, second_press);
+    QFETCH(int, connect_delay_ms);
+    QFETCH(int, disconnect_delay_ms);
+    env_.sim.set_timing({{QStringLiteral("disconnect_delay_ms"), disconnect_delay_ms}});
+    QVariantMap sensor = SENSOR;
+    sensor.insert(QStringLiteral("connect_delay_ms"), connect_delay_ms);
+    env_.sim.advertise(sensor);
+    UsbRig rig;
+
+    if (second_press == QLatin1String("linked")) {
+        QVERIFY(connect_ble(rig));
+    } else if (second_press == QLatin1String("connecting")) {
+        rig.app().btn_ble_connect->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            count_calls(env_.sim.calls(), QStringLiteral("Device1.Connect")) == 1, WAIT_MS);
+        QVERIFY(!env_.sim.state().value(QStringLiteral("connected")).toBool());
+    } else {
+        rig.app().btn_ble_connect->click();
+        QTest::qWait(250);
+    }
+    rig.app().btn_ble_connect->click();
+    drain_posted(rig.app());
+    QCOMPARE(rig.status_text(), SCANNING_TEXT);
+    StatusHistory history(rig.app());
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status_text(), CONNECTED_TEXT, 3 * WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(env_.sim.state().value(QStringLiteral("notifying")).toBool(), WAIT_MS);
+    // Fresh values keep reaching the readout, tick after tick, for more than 6 s.
+    QElapsedTimer held;
+    held.start();
+    for (int i = 1; held.elapsed() < 6500; ++i) {
+        const QString line = QStringLiteral("%1,2,3,4,5,6").arg(100 + i);
+        QVERIFY2(env_.sim.notify(line.toUtf8()), "notifications were turned off");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.cells(), line.split(','), WAIT_MS);
+    }
+    QCOMPARE(rig.status_text(), CONNECTED_TEXT);
+    const LinkFields fields = link_fields(rig.app());
+    QVERIFY(fields.connected);
+    QCOMPARE(fields.type, QStringLiteral("BLE"));
+    QVERIFY(env_.sim.state().value(QStringLiteral("connected")).toBool());
+    const QStringList texts = history.texts();
+    QVERIFY2(!texts.contains(LOST_TEXT), qPrintable(texts.join(" | ")));
+    for (const QString& text : texts) QVERIFY2(!text.startsWith(REFUSED_PREFIX), qPrintable(text));
 }
 
 QTEST_MAIN(BleLinkTest)

@@ -53,10 +53,7 @@ int main(int argc, char** argv) {
     services.home = std::make_shared<FixedHomeDirectory>(QString::fromLocal8Bit(argv[1]));
     auto* window = new MainWindow;
     auto monitor = std::make_unique<PCMonitorApp>(window, services);
-    {
-        std::lock_guard guard(monitor->app_lock);
-        monitor->latest_data = disk_full_scenario::READING;
-    }
+    bring_up_link(*monitor, disk_full_scenario::READING);
     monitor->_update_status_network_bar(QStringLiteral("CONNECTED"), QStringLiteral("up"));
     drain_posted(*monitor);
 

@@ -15,6 +15,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     PCMonitorApp* monitor = open_monitor_window();
 
+    // A link as a successful attempt leaves it, without a device.
+    {
+        std::lock_guard guard(monitor->app_lock);
+        monitor->is_connected = true;
+        monitor->connection_type = QStringLiteral("SERIAL");
+    }
     monitor->_update_status_network_bar(QStringLiteral("CONNECTED"), QStringLiteral("up"));
     while (!monitor->btn_record->isEnabled()) QApplication::processEvents();
     for (int i = 1; i < 3600; ++i) monitor->_increment_interval();

@@ -7,15 +7,6 @@ namespace {
 
 QStringList as_list(const PMReading& reading) { return {reading.begin(), reading.end()}; }
 
-// Makes a link current the way a successful attempt does, without a device.
-std::uint64_t bring_up_link(PCMonitorApp& app, const PMReading& reading) {
-    std::lock_guard guard(app.app_lock);
-    app.is_connected = true;
-    app.connection_type = QStringLiteral("SERIAL");
-    app.latest_data = reading;
-    return app.link_id;
-}
-
 }  // namespace
 
 class ConnectionControlTest : public QObject {
@@ -31,18 +22,18 @@ void ConnectionControlTest::late_events_of_an_ended_link_change_nothing() {
     TestApp test(platform);
     PCMonitorApp& app = *test.app;
 
-    const std::uint64_t old_link = bring_up_link(app, {"1", "1", "1", "1", "1", "1"});
+    const LinkTicket old_link = bring_up_link(app, {"1", "1", "1", "1", "1", "1"});
     app._disconnect_current_session();
     {
         std::lock_guard guard(app.app_lock);
         QVERIFY(!app.is_connected);
         QVERIFY(app.connection_type.isEmpty());
         QCOMPARE(as_list(app.latest_data), as_list(placeholder_reading()));
-        QVERIFY(app.link_id != old_link);
+        QVERIFY(app.link_id != old_link.id());
     }
     app._update_status_network_bar(QStringLiteral("SCANNING"), QStringLiteral("new attempt"));
     const PMReading fresh = {"2", "2", "2", "2", "2", "2"};
-    const std::uint64_t new_link = bring_up_link(app, fresh);
+    const LinkTicket new_link = bring_up_link(app, fresh);
 
     app._parse_incoming_packet(QStringLiteral("9,9,9,9,9,9"), old_link);
     app._handle_disconnection_fault(old_link);

@@ -60,6 +60,18 @@ TestApp::~TestApp() {
     delete window;
 }
 
+LinkTicket bring_up_link(PCMonitorApp& app, const PMReading& reading) {
+    std::uint64_t id = 0;
+    {
+        std::lock_guard guard(app.app_lock);
+        app.is_connected = true;
+        app.connection_type = QStringLiteral("SERIAL");
+        app.latest_data = reading;
+        id = app.link_id;
+    }
+    return LinkTicket(app, id);
+}
+
 void drain_posted(PCMonitorApp& app) {
     // A marker posted now runs after everything posted before it.
     bool reached = false;

@@ -94,5 +94,9 @@ struct TestApp {
     std::unique_ptr<PCMonitorApp> app;
 };
 
+// Makes a USB link current the way a successful attempt does, without a device and without its
+// look, with `reading` as the latest one; returns the link's ticket.
+LinkTicket bring_up_link(PCMonitorApp& app, const PMReading& reading = placeholder_reading());
+
 // Runs the UI event loop until every closure posted so far has run.
 void drain_posted(PCMonitorApp& app);

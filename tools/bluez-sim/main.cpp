@@ -1,12 +1,14 @@
 // quellaris-bluez-sim: a simulated bluetoothd for tests and demonstrations.
 //
 //   quellaris-bluez-sim --version           prints the BlueZ version it plays
-//   quellaris-bluez-sim [--bus ADDRESS] [--demo]
+//   quellaris-bluez-sim [--bus ADDRESS] [--demo] [--disconnect-delay MS] [--temporary-timeout MS]
 //
 // Without --bus it joins the bus in DBUS_SYSTEM_BUS_ADDRESS. It owns org.bluez
 // there, plus org.quellaris.BluezSim for remote control, and prints one line
 // "quellaris-bluez-sim ready" once both names are taken. --demo advertises a
-// sensor named "Quellaris" at once and feeds it readings.
+// sensor named "Quellaris" at once and feeds it readings. --disconnect-delay
+// (default 300) and --temporary-timeout (default 30000) set how long BlueZ takes
+// to take a link down and to forget a device it no longer hears.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -19,9 +21,20 @@
 #include "simulated_bluez.h"
 
 namespace {
-int fail(const QString& text) {
+int fail(const QString& text, int status = 1) {
     QTextStream(stderr) << "quellaris-bluez-sim: " << text << Qt::endl;
-    return 1;
+    return status;
+}
+
+constexpr int BAD_USAGE = 2;
+
+// A whole number of milliseconds, 0 or more.
+bool parse_milliseconds(const QString& text, int& value) {
+    bool ok = false;
+    const int parsed = text.toInt(&ok);
+    if (!ok || parsed < 0) return false;
+    value = parsed;
+    return true;
 }
 
 bool take_name(QDBusConnection& bus, const QString& name) {
@@ -47,14 +60,25 @@ int main(int argc, char** argv) {
 
     QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
     bool demo = false;
+    BluezTiming timing;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--bus") && i + 1 < args.size()) {
+        const QString& arg = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (arg == QLatin1String("--bus") && has_value) {
             address = args[++i];
-        } else if (args[i] == QLatin1String("--demo")) {
+        } else if (arg == QLatin1String("--demo")) {
             demo = true;
+        } else if (arg == QLatin1String("--disconnect-delay") ||
+                   arg == QLatin1String("--temporary-timeout")) {
+            int& value = arg == QLatin1String("--disconnect-delay") ? timing.disconnect_delay_ms
+                                                                    : timing.temporary_timeout_ms;
+            if (!has_value || !parse_milliseconds(args[++i], value)) {
+                return fail(QStringLiteral("%1 needs a whole number of milliseconds").arg(arg),
+                            BAD_USAGE);
+            }
         } else {
-            return fail(QStringLiteral("unknown argument %1").arg(args[i]));
+            return fail(QStringLiteral("unknown argument %1").arg(arg), BAD_USAGE);
         }
     }
     if (address.isEmpty())
@@ -68,7 +92,7 @@ int main(int argc, char** argv) {
                         .arg(address, bluez_bus.lastError().message()));
     }
 
-    SimulatedBluez bluez(bluez_bus);
+    SimulatedBluez bluez(bluez_bus, timing);
     if (!bluez_bus.registerVirtualObject(QStringLiteral("/"), &bluez, QDBusConnection::SubPath)) {
         return fail(QStringLiteral("cannot export the object tree"));
     }

@@ -17,6 +17,7 @@ void SimControl::Advertise(const QVariantMap& options) {
     scenario.has_config_descriptor =
         options.value(QStringLiteral("has_config_descriptor"), true).toBool();
     scenario.resolve_services = options.value(QStringLiteral("resolve_services"), true).toBool();
+    scenario.connect_delay_ms = options.value(QStringLiteral("connect_delay_ms"), 0).toInt();
     bluez_.advertise(scenario);
 }
 
@@ -25,6 +26,14 @@ void SimControl::SwitchOff() { bluez_.switch_off(); }
 void SimControl::SetAdvertising(bool advertising) { bluez_.set_advertising(advertising); }
 void SimControl::ResolveServices() { bluez_.resolve_services(); }
 void SimControl::SetPowered(bool powered) { bluez_.set_powered(powered); }
+void SimControl::SetTiming(const QVariantMap& options) {
+    BluezTiming timing = bluez_.timing();
+    timing.disconnect_delay_ms =
+        options.value(QStringLiteral("disconnect_delay_ms"), timing.disconnect_delay_ms).toInt();
+    timing.temporary_timeout_ms =
+        options.value(QStringLiteral("temporary_timeout_ms"), timing.temporary_timeout_ms).toInt();
+    bluez_.set_timing(timing);
+}
 void SimControl::Reset() { bluez_.reset(); }
 QStringList SimControl::Calls() { return bluez_.calls(); }
 void SimControl::ClearCalls() { bluez_.clear_calls(); }

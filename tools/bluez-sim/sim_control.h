@@ -23,7 +23,7 @@ public slots:
     // Starts advertising the sensor. Options (all optional): "name" (s),
     // "local_name" (s), "address" (s), "refuse_connect" (b),
     // "has_characteristic" (b), "has_config_descriptor" (b),
-    // "resolve_services" (b).
+    // "resolve_services" (b), "connect_delay_ms" (i).
     Q_SCRIPTABLE void Advertise(const QVariantMap& options);
     // Sends one notification; false when no one has enabled notifications.
     Q_SCRIPTABLE bool Notify(const QByteArray& payload);
@@ -35,6 +35,9 @@ public slots:
     // Completes a connection held back by "resolve_services": false.
     Q_SCRIPTABLE void ResolveServices();
     Q_SCRIPTABLE void SetPowered(bool powered);
+    // Changes the daemon's timing until Reset(): "disconnect_delay_ms" (i),
+    // "temporary_timeout_ms" (i); a missing option keeps its value.
+    Q_SCRIPTABLE void SetTiming(const QVariantMap& options);
     Q_SCRIPTABLE void Reset();
     Q_SCRIPTABLE QStringList Calls();
     Q_SCRIPTABLE void ClearCalls();

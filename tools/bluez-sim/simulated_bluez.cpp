@@ -41,8 +41,8 @@ const QString SimulatedBluez::kCharacteristicUuid =
 const QString SimulatedBluez::kClientConfigUuid =
     QStringLiteral("00002902-0000-1000-8000-00805f9b34fb");
 
-SimulatedBluez::SimulatedBluez(QDBusConnection bus, QObject* parent)
-    : QDBusVirtualObject(parent), bus_(bus), tree_(bus) {
+SimulatedBluez::SimulatedBluez(QDBusConnection bus, BluezTiming timing, QObject* parent)
+    : QDBusVirtualObject(parent), bus_(bus), tree_(bus), start_timing_(timing), timing_(timing) {
     tree_.add_object(kAdapterPath,
                      {{kAdapter,
                        {{QStringLiteral("Address"), QStringLiteral("00:1A:7D:DA:71:13")},
@@ -74,7 +74,8 @@ QString SimulatedBluez::descriptor_path() const {
 // ---- control side ---------------------------------------------------------
 
 void SimulatedBluez::advertise(const SensorScenario& scenario) {
-    switch_off();
+    // A new sensor: whatever the bus knew of the previous one goes at once.
+    forget_device();
     scenario_ = scenario;
     advertising_ = true;
     if (tree_.property(kAdapterPath, kAdapter, QStringLiteral("Discovering")).toBool()) {
@@ -125,26 +126,42 @@ void SimulatedBluez::switch_off() {
     ++epoch_;
     advertising_ = false;
     drop_connection();
-    tree_.remove_object(device_path());
+    schedule_forget();
 }
 
 void SimulatedBluez::set_advertising(bool advertising) {
     advertising_ = advertising;
-    const bool connected =
-        tree_.property(device_path(), kDevice, QStringLiteral("Connected")).toBool();
-    if (advertising) {
-        if (tree_.property(kAdapterPath, kAdapter, QStringLiteral("Discovering")).toBool()) {
-            show_device();
-        }
-    } else if (!connected) {
-        ++epoch_;
-        tree_.remove_object(device_path());
+    if (!advertising) {
+        schedule_forget();
+    } else if (tree_.property(kAdapterPath, kAdapter, QStringLiteral("Discovering")).toBool()) {
+        show_device();
     }
 }
 
+void SimulatedBluez::schedule_forget() {
+    if (!tree_.has_object(device_path()) || advertising_ || link_ != Link::Idle) return;
+    const quint64 epoch = ++epoch_;
+    const auto forget = [this, epoch] {
+        if (epoch != epoch_ || advertising_ || link_ != Link::Idle) return;
+        ++epoch_;
+        tree_.remove_object(device_path());
+    };
+    if (timing_.temporary_timeout_ms <= 0) {
+        forget();
+    } else {
+        QTimer::singleShot(timing_.temporary_timeout_ms, this, forget);
+    }
+}
+
+void SimulatedBluez::forget_device() {
+    ++epoch_;
+    advertising_ = false;
+    drop_connection();
+    tree_.remove_object(device_path());
+}
+
 void SimulatedBluez::resolve_services() {
-    if (tree_.property(device_path(), kDevice, QStringLiteral("Connected")).toBool() &&
-        tree_.has_object(service_path())) {
+    if (link_ == Link::Connected && tree_.has_object(service_path())) {
         tree_.set_property(device_path(), kDevice, QStringLiteral("ServicesResolved"), true);
     }
 }
@@ -158,8 +175,9 @@ void SimulatedBluez::set_powered(bool powered) {
 }
 
 void SimulatedBluez::reset() {
-    switch_off();
+    forget_device();
     scenario_ = SensorScenario{};
+    timing_ = start_timing_;
     set_powered(true);
     tree_.set_property(kAdapterPath, kAdapter, QStringLiteral("Discovering"), false);
     calls_.clear();
@@ -171,6 +189,7 @@ QVariantMap SimulatedBluez::state() const {
         {QStringLiteral("present"), tree_.has_object(device_path())},
         {QStringLiteral("connected"),
          tree_.property(device_path(), kDevice, QStringLiteral("Connected")).toBool()},
+        {QStringLiteral("disconnecting"), link_ == Link::Disconnecting},
         {QStringLiteral("notifying"),
          tree_.property(characteristic_path(), kGattCharacteristic, QStringLiteral("Notifying"))
              .toBool()},
@@ -187,16 +206,41 @@ void SimulatedBluez::connect_device(const QDBusMessage& message) {
                     QStringLiteral("le-connection-abort-by-local"));
         return;
     }
-    if (tree_.property(device_path(), kDevice, QStringLiteral("Connected")).toBool()) {
-        reply(message);
+    switch (link_) {
+        case Link::Connected:
+            // One record per device for every client: a second client finds it connected.
+            reply(message);
+            return;
+        case Link::Connecting:
+            reply_error(message, QStringLiteral("org.bluez.Error.InProgress"),
+                        QStringLiteral("In Progress"));
+            return;
+        case Link::Disconnecting:
+            reply_error(message, QStringLiteral("org.bluez.Error.Failed"),
+                        QStringLiteral("Disconnect in progress"));
+            return;
+        case Link::Idle:
+            break;
+    }
+    link_ = Link::Connecting;
+    pending_connect_ = message;
+    const quint64 epoch = ++link_epoch_;
+    if (scenario_.connect_delay_ms <= 0) {
+        establish_link();
         return;
     }
-    reply(message);
+    QTimer::singleShot(scenario_.connect_delay_ms, this, [this, epoch] {
+        if (epoch == link_epoch_ && link_ == Link::Connecting) establish_link();
+    });
+}
+
+void SimulatedBluez::establish_link() {
+    link_ = Link::Connected;
+    reply(std::exchange(pending_connect_, QDBusMessage()));
     tree_.set_property(device_path(), kDevice, QStringLiteral("Connected"), true);
-    const quint64 epoch = epoch_;
+    const quint64 epoch = link_epoch_;
     QTimer::singleShot(kServiceResolveDelayMs, this, [this, epoch] {
-        if (epoch != epoch_) return;
-        if (!tree_.property(device_path(), kDevice, QStringLiteral("Connected")).toBool()) return;
+        if (epoch != link_epoch_ || link_ != Link::Connected) return;
         const QVariant device = QVariant::fromValue(QDBusObjectPath(device_path()));
         tree_.add_object(
             service_path(),
@@ -230,12 +274,65 @@ void SimulatedBluez::connect_device(const QDBusMessage& message) {
     });
 }
 
+void SimulatedBluez::disconnect_device(const QDBusMessage& message) {
+    switch (link_) {
+        case Link::Idle:
+            reply(message);
+            return;
+        case Link::Connecting:
+            // The pending connect is cancelled; there is no link to take down.
+            ++link_epoch_;
+            link_ = Link::Idle;
+            reply_error(std::exchange(pending_connect_, QDBusMessage()),
+                        QStringLiteral("org.bluez.Error.Failed"),
+                        QStringLiteral("le-connection-abort-by-local"));
+            reply(message);
+            schedule_forget();
+            return;
+        case Link::Connected: {
+            // The answer comes once the link is down; until then the record still says
+            // connected and resolved, for every client.
+            link_ = Link::Disconnecting;
+            pending_disconnects_.append(message);
+            const quint64 epoch = ++link_epoch_;
+            if (timing_.disconnect_delay_ms <= 0) {
+                finish_disconnect();
+                return;
+            }
+            QTimer::singleShot(timing_.disconnect_delay_ms, this, [this, epoch] {
+                if (epoch == link_epoch_ && link_ == Link::Disconnecting) finish_disconnect();
+            });
+            return;
+        }
+        case Link::Disconnecting:
+            pending_disconnects_.append(message);
+            return;
+    }
+}
+
+void SimulatedBluez::finish_disconnect() {
+    drop_connection();
+    schedule_forget();
+}
+
 void SimulatedBluez::drop_connection() {
-    if (!tree_.has_object(device_path())) return;
-    set_notifying(false);
-    tree_.set_property(device_path(), kDevice, QStringLiteral("ServicesResolved"), false);
-    tree_.set_property(device_path(), kDevice, QStringLiteral("Connected"), false);
-    tree_.remove_children(device_path());
+    ++link_epoch_;
+    const Link was = std::exchange(link_, Link::Idle);
+    if (was == Link::Connecting) {
+        reply_error(std::exchange(pending_connect_, QDBusMessage()),
+                    QStringLiteral("org.bluez.Error.Failed"),
+                    QStringLiteral("le-connection-abort-by-remote"));
+    }
+    const QList<QDBusMessage> disconnects = std::exchange(pending_disconnects_, {});
+    if (tree_.has_object(device_path())) {
+        set_notifying(false);
+        tree_.set_property(device_path(), kDevice, QStringLiteral("ServicesResolved"), false);
+    }
+    for (const QDBusMessage& message : disconnects) reply(message);
+    if (tree_.has_object(device_path())) {
+        tree_.set_property(device_path(), kDevice, QStringLiteral("Connected"), false);
+        tree_.remove_children(device_path());
+    }
 }
 
 void SimulatedBluez::set_notifying(bool notifying) {
@@ -383,12 +480,7 @@ bool SimulatedBluez::handle_device(const QDBusMessage& message) {
         return true;
     }
     if (member == QLatin1String("Disconnect")) {
-        reply(message);
-        drop_connection();
-        if (!advertising_) {
-            ++epoch_;
-            tree_.remove_object(device_path());
-        }
+        disconnect_device(message);
         return true;
     }
     reply_error(message, QStringLiteral("org.bluez.Error.NotSupported"),
@@ -399,6 +491,11 @@ bool SimulatedBluez::handle_device(const QDBusMessage& message) {
 bool SimulatedBluez::handle_characteristic(const QDBusMessage& message) {
     const QString member = message.member();
     if (member == QLatin1String("StartNotify")) {
+        if (link_ == Link::Disconnecting) {
+            reply_error(message, QStringLiteral("org.bluez.Error.NotConnected"),
+                        QStringLiteral("Not Connected"));
+            return true;
+        }
         reply(message);
         set_notifying(true);
         return true;

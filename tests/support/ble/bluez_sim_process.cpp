@@ -66,6 +66,9 @@ void BluezSimProcess::set_advertising(bool advertising) {
 }
 void BluezSimProcess::resolve_services() { call(QStringLiteral("ResolveServices")); }
 void BluezSimProcess::set_powered(bool powered) { call(QStringLiteral("SetPowered"), {powered}); }
+void BluezSimProcess::set_timing(const QVariantMap& options) {
+    call(QStringLiteral("SetTiming"), {options});
+}
 void BluezSimProcess::reset() { call(QStringLiteral("Reset")); }
 QStringList BluezSimProcess::calls() {
     return call(QStringLiteral("Calls")).arguments().value(0).toStringList();

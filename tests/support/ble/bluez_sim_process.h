@@ -31,6 +31,8 @@ public:
     void set_advertising(bool advertising);
     void resolve_services();
     void set_powered(bool powered);
+    // See SimControl::SetTiming; reset() brings back the default timing.
+    void set_timing(const QVariantMap& options);
     void reset();
     // Every call that reached the simulated org.bluez, oldest first, as
     // "Interface.Member /object/path arguments...".

@@ -1,4 +1,4 @@
-#include "link/serial_link.h"
+#include "link/serial_port.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -11,18 +11,18 @@
 
 #include "link/serial_port_claims.h"
 
-SerialLink::SerialLink(QString name, QString path)
+SerialPort::SerialPort(QString name, QString path)
     : device_name(std::move(name)),
       open_path(std::move(path)),
       close_signal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 // The owner thread always calls close() before it lets go of the link; a port that is still open
 // here would be destroyed on a foreign thread.
-SerialLink::~SerialLink() {
+SerialPort::~SerialPort() {
     if (close_signal_ >= 0) ::close(close_signal_);
 }
 
-void SerialLink::request_close() {
+void SerialPort::request_close() {
     close_requested_.store(true);
     if (close_signal_ >= 0) {
         const std::uint64_t one = 1;
@@ -30,18 +30,18 @@ void SerialLink::request_close() {
     }
 }
 
-bool SerialLink::wait_released(std::chrono::milliseconds limit) {
+bool SerialPort::wait_released(std::chrono::milliseconds limit) {
     std::unique_lock lock(release_mutex_);
     return released_changed_.wait_for(lock, limit, [this] { return released_; });
 }
 
-bool SerialLink::claim_device(std::chrono::milliseconds limit,
+bool SerialPort::claim_device(std::chrono::milliseconds limit,
                               const std::function<bool()>& still_wanted) {
     claimed_ = serial_port_claims::acquire(open_path, limit, still_wanted);
     return claimed_;
 }
 
-QString SerialLink::open() {
+QString SerialPort::open() {
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(open_path);
     port_->setBaudRate(BAUD_RATE);
@@ -56,7 +56,7 @@ QString SerialLink::open() {
     return error.isEmpty() ? QStringLiteral("Unknown error") : error;
 }
 
-SerialLink::WaitResult SerialLink::wait_for_bytes(std::chrono::milliseconds limit) {
+SerialPort::WaitResult SerialPort::wait_for_bytes(std::chrono::milliseconds limit) {
     port_->clearError();
     // waitForReadyRead pulls the system's bytes into the port's buffer; bytesAvailable alone
     // only counts what was pulled before.
@@ -69,7 +69,7 @@ SerialLink::WaitResult SerialLink::wait_for_bytes(std::chrono::milliseconds limi
                : WaitResult::Failed;
 }
 
-bool SerialLink::wait_for_news(std::chrono::milliseconds limit) const {
+bool SerialPort::wait_for_news(std::chrono::milliseconds limit) const {
     pollfd watched[2] = {{static_cast<int>(port_->handle()), POLLIN, 0},
                          {close_signal_, POLLIN, 0}};
     const int count = close_signal_ >= 0 ? 2 : 1;
@@ -78,7 +78,7 @@ bool SerialLink::wait_for_news(std::chrono::milliseconds limit) const {
     return watched[0].revents != 0;
 }
 
-SerialLink::ReadOutcome SerialLink::read_line(QByteArray& line,
+SerialPort::ReadOutcome SerialPort::read_line(QByteArray& line,
                                               const std::function<bool()>& still_wanted) {
     line.clear();
     if (!port_ || !port_->isOpen()) return ReadOutcome::Fault;
@@ -126,7 +126,7 @@ SerialLink::ReadOutcome SerialLink::read_line(QByteArray& line,
     }
 }
 
-void SerialLink::close() {
+void SerialPort::close() {
     if (port_) {
         port_->close();
         port_.reset();

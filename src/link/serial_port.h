@@ -18,7 +18,7 @@ class QSerialPort;
 // port is created, opened, read, closed and destroyed on one thread: the link's connector thread,
 // which goes on as its reader. Every other thread only asks for the close (request_close), which
 // the reader notices within one wait slice, and may wait until it has happened (wait_released).
-class SerialLink {
+class SerialPort {
 public:
     static constexpr qint32 BAUD_RATE = 115200;
     // Longest wait for the next byte of a line that has begun.
@@ -39,10 +39,10 @@ public:
         Fault,    // the port failed: unplugged or broken
     };
 
-    SerialLink(QString device_name, QString open_path);
-    ~SerialLink();
-    SerialLink(const SerialLink&) = delete;
-    SerialLink& operator=(const SerialLink&) = delete;
+    SerialPort(QString device_name, QString open_path);
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
 
     const QString device_name;  // as shown to the user
     const QString open_path;
