@@ -23,6 +23,11 @@ void PCMonitorApp::_start_recording_engine() {
     std::uint64_t recording = 0;
     {
         std::lock_guard guard(app_lock);
+        // The button is enabled only in the connected look, but a click queued just before a
+        // lost link's look would still land here; a recording on a dead link could not be
+        // stopped, since that look disables the button. A fault that comes after this check
+        // finds the recording running and stops it.
+        if (!is_connected) return;
         // A new identity: workers of any earlier recording see that theirs has ended.
         recording = ++recording_id;
         is_recording = true;

@@ -25,6 +25,7 @@ struct ConnectedApp {
         platform.clock->pin(START);
         test = std::make_unique<TestApp>(platform);
         app = test->app.get();
+        bring_up_link(*app);
         app->_update_status_network_bar(QStringLiteral("CONNECTED"), QStringLiteral("up"));
         drain_posted(*app);
     }
@@ -92,6 +93,7 @@ private slots:
     void recordings_in_one_second_share_a_file();
     void missing_desktop_costs_a_row_per_pass_not_the_recording();
     void stop_from_a_link_thread_is_posted_and_spares_a_newer_recording();
+    void click_queued_before_a_lost_link_starts_nothing();
 };
 
 void RecordingTest::stepper_data() {
@@ -321,6 +323,38 @@ void RecordingTest::stop_from_a_link_thread_is_posted_and_spares_a_newer_recordi
     QCOMPARE(app.btn_record->text(), QStringLiteral("STOP RECORD"));
     QCOMPARE(painted_colour(app.btn_record), QStringLiteral("#800000"));
     QVERIFY(!app.lbl_stopwatch->isHidden());
+}
+
+// The link is lost while a click on the still enabled record button waits in the event queue:
+// the click lands before the lost link's look and must start nothing.
+void RecordingTest::click_queued_before_a_lost_link_starts_nothing() {
+    TestPlatform platform;
+    platform.clock->pin(START);
+    TestApp test(platform);
+    PCMonitorApp& app = *test.app;
+    const LinkTicket link = bring_up_link(app);
+    app._update_status_network_bar(QStringLiteral("CONNECTED"), QStringLiteral("up"));
+    drain_posted(app);
+    QVERIFY(app.btn_record->isEnabled());
+
+    QMetaObject::invokeMethod(app.btn_record, &QPushButton::click, Qt::QueuedConnection);
+    std::thread([&app, link] { app._handle_disconnection_fault(link); }).join();
+    drain_posted(app);
+
+    QCOMPARE(app.lbl_status->text(), QStringLiteral("Device connection lost."));
+    QVERIFY(!app.btn_record->isEnabled());
+    QCOMPARE(app.btn_record->text(), QStringLiteral("RECORD"));
+    QVERIFY(app.lbl_stopwatch->isHidden());
+    {
+        std::lock_guard guard(app.app_lock);
+        QVERIFY(!app.is_recording);
+        QVERIFY(!app.stopwatch_active);
+    }
+    // No worker writes rows of "-" that nothing could stop.
+    QTest::qWait(1500);
+    QVERIFY(QDir(platform.home_dir.filePath(QStringLiteral("Desktop")))
+                .entryList(QDir::Files)
+                .isEmpty());
 }
 
 QTEST_MAIN(RecordingTest)
