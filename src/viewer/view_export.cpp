@@ -20,7 +20,7 @@ QString about(const QString& path, const QString& reason) {
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-std::optional<QString> write_csv(const QString& path, const QByteArray& text) {
+std::optional<QString> write_csv_text(const QString& path, const QByteArray& text) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         return about(path, QStringLiteral("cannot write: %1").arg(file.errorString()));
@@ -29,6 +29,22 @@ std::optional<QString> write_csv(const QString& path, const QByteArray& text) {
 }
 
 }  // namespace
+
+LogColumns copy_rows_between(const LogColumns& columns, double from, double to) {
+    const auto [first, last] = columns.rows_between(from, to);
+    LogColumns copy;
+    copy.seconds.assign(columns.seconds.begin() + first, columns.seconds.begin() + last);
+    copy.indexes.assign(columns.indexes.begin() + first, columns.indexes.begin() + last);
+    for (std::size_t i = 0; i < copy.values.size(); ++i) {
+        copy.values[i].assign(columns.values[i].begin() + first, columns.values[i].begin() + last);
+    }
+    return copy;
+}
+
+std::optional<QString> write_csv_file(const QString& path, const LogColumns& rows) {
+    if (rows.empty()) return write_csv_text(path, csv_text(rows, 0, 0));
+    return write_csv_text(path, csv_text(rows, rows.seconds.front(), rows.seconds.back()));
+}
 
 std::optional<QString> export_view(LogChart& chart, const LogColumns& columns, const QString& path,
                                    QSize size) {
@@ -46,7 +62,7 @@ std::optional<QString> export_view(LogChart& chart, const LogColumns& columns, c
             break;
         case ExportFormat::Csv: {
             const QCPRange range = chart.time_range();
-            return write_csv(path, csv_text(columns, range.lower, range.upper));
+            return write_csv_file(path, copy_rows_between(columns, range.lower, range.upper));
         }
     }
     if (!written) return about(path, QStringLiteral("cannot write the file"));

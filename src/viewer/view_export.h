@@ -16,6 +16,14 @@ std::optional<ExportFormat> export_format_for(const QString& path);
 // The size the plots are drawn at in a file when the command line exports them.
 inline constexpr QSize EXPORT_SIZE(1600, 900);
 
+// A copy of the rows of [from, to], for writing a CSV file on a worker thread while the log
+// grows.
+LogColumns copy_rows_between(const LogColumns& columns, double from, double to);
+
+// Writes every row of `rows` as CSV. nullopt when the file was written; otherwise the reason,
+// starting with the path.
+std::optional<QString> write_csv_file(const QString& path, const LogColumns& rows);
+
 // nullopt when the file was written; otherwise the reason, starting with the path.
 std::optional<QString> export_view(LogChart& chart, const LogColumns& columns, const QString& path,
                                    QSize size);

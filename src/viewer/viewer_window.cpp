@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -174,10 +175,40 @@ void ViewerWindow::choose_export() {
         this, tr("Export the view"), base,
         tr("PNG image (*.png);;SVG drawing (*.svg);;CSV table (*.csv)"));
     if (path.isEmpty()) return;
+    if (export_format_for(path) == ExportFormat::Csv) {
+        write_csv_in_background(path);
+        return;
+    }
     const std::optional<QString> error =
         export_view(*chart_, model_->columns(), path, chart_->size());
     statusBar()->showMessage(error ? *error : tr("Saved %1").arg(QDir::toNativeSeparators(path)),
                              8000);
+}
+
+void ViewerWindow::write_csv_in_background(const QString& path) {
+    if (csv_writer_ != nullptr) {
+        statusBar()->showMessage(tr("The previous CSV export is still being written."), 8000);
+        return;
+    }
+    // A week of rows takes seconds to format: the worker gets a copy of the range shown, so
+    // rows that arrive meanwhile change nothing under it.
+    const QCPRange range = chart_->time_range();
+    auto rows = std::make_shared<LogColumns>(
+        copy_rows_between(model_->columns(), range.lower, range.upper));
+    auto error = std::make_shared<std::optional<QString>>();
+    csv_writer_ = QThread::create([rows, error, path] { *error = write_csv_file(path, *rows); });
+    connect(csv_writer_, &QThread::finished, this, [this, error, path] {
+        csv_writer_->deleteLater();
+        csv_writer_ = nullptr;
+        statusBar()->showMessage(
+            *error ? **error : tr("Saved %1").arg(QDir::toNativeSeparators(path)), 8000);
+    });
+    statusBar()->showMessage(tr("Writing %1…").arg(QDir::toNativeSeparators(path)));
+    csv_writer_->start();
+}
+
+ViewerWindow::~ViewerWindow() {
+    if (csv_writer_ != nullptr) csv_writer_->wait();
 }
 
 void ViewerWindow::on_loading_started() {

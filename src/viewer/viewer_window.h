@@ -8,6 +8,7 @@ class LogViewModel;
 class QAction;
 class QLabel;
 class QProgressBar;
+class QThread;
 class SummaryTable;
 
 // The viewer's window: the charts of one log with their summary beside them, a status line, and
@@ -16,6 +17,7 @@ class ViewerWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit ViewerWindow(QWidget* parent = nullptr);
+    ~ViewerWindow() override;
 
     void open_log(const QString& path);
     // A message in the window where the charts would be, e.g. that there is no log to show.
@@ -32,6 +34,7 @@ private:
     void build_actions();
     void choose_log();
     void choose_export();
+    void write_csv_in_background(const QString& path);
     void on_columns_reset();
     void on_loading_started();
     void on_failed(const QString& message);
@@ -45,6 +48,7 @@ private:
     QLabel* status_;
     QProgressBar* progress_;
     QAction* bands_action_ = nullptr;
+    QThread* csv_writer_ = nullptr;
     // Rows arrive in bursts while a file catches up; the charts and the summary are drawn again
     // at most this often.
     QTimer redraw_timer_;
