@@ -37,6 +37,15 @@ fail() {
   exit 1
 }
 
+# The programs with a command line, through their links, tell the package's version.
+version=$(dpkg-deb -f "$deb" Version)
+for link in "$root"/usr/bin/*; do
+  name=$(basename "$link")
+  [[ $name == quellaris-monitor ]] && continue  # no command line
+  [[ $(QT_QPA_PLATFORM=offscreen timeout 60 "$link" --version) == "$name $version" ]] ||
+    fail "$name --version does not print \"$name $version\""
+done
+
 start_xvfb "$tmp"
 mkdir -p "$tmp/home"
 HOME=$tmp/home QT_QPA_PLATFORM=xcb "$root/usr/bin/quellaris-monitor" >"$tmp/monitor.out" 2>&1 &
