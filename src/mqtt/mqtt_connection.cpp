@@ -11,7 +11,9 @@ namespace {
 
 constexpr int KEEPALIVE_SECONDS = 30;
 constexpr int QOS = 1;
-constexpr int LOOP_WAIT_MS = 500;
+// libmosquitto wakes its loop itself for outgoing messages; this only bounds how long a stop
+// during a connection attempt waits.
+constexpr int LOOP_WAIT_MS = 1000;
 constexpr auto FINAL_MESSAGE_WAIT = std::chrono::seconds(5);
 // CONNACK codes of MQTT 3.1.1 that mean the login itself was refused.
 constexpr int REFUSED_BAD_LOGIN = 4;

@@ -7,8 +7,11 @@
 
 namespace {
 
-// A new recording is picked up well within a second.
-constexpr int FOLDER_POLL_MS = 250;
+// The folder's own time stamp is looked at twice a second, so a new recording is picked up
+// within a second even where the file system sends no notifications; the folder is listed only
+// when that changed, and every few seconds in case its clock is coarse.
+constexpr int FOLDER_POLL_MS = 500;
+constexpr int POLLS_PER_FULL_LOOK = 10;
 
 }  // namespace
 
@@ -25,7 +28,9 @@ RecordingWatcher::RecordingWatcher(QString folder, QString file, QObject* parent
         emit file_changed();
     });
     folder_poll_.setInterval(FOLDER_POLL_MS);
-    connect(&folder_poll_, &QTimer::timeout, this, &RecordingWatcher::look_at_folder);
+    connect(&folder_poll_, &QTimer::timeout, this, &RecordingWatcher::poll_folder);
+    connect(&folder_watcher_, &QFileSystemWatcher::directoryChanged, this,
+            &RecordingWatcher::look_at_folder);
 }
 
 void RecordingWatcher::start() {
@@ -37,8 +42,19 @@ void RecordingWatcher::start() {
     folder_poll_.start();
 }
 
+void RecordingWatcher::poll_folder() {
+    const QFileInfo folder(folder_);
+    if (!folder.isDir() || folder.lastModified() != folder_modified_ ||
+        ++polls_since_look_ >= POLLS_PER_FULL_LOOK) {
+        look_at_folder();
+    }
+}
+
 void RecordingWatcher::look_at_folder() {
-    if (!QFileInfo(folder_).isDir()) {
+    const QFileInfo folder(folder_);
+    folder_modified_ = folder.lastModified();
+    polls_since_look_ = 0;
+    if (!folder.isDir()) {
         if (!folder_missing_) {
             folder_missing_ = true;
             emit notice(QStringLiteral("folder %1 is gone: waiting for it").arg(folder_));
@@ -49,6 +65,8 @@ void RecordingWatcher::look_at_folder() {
         folder_missing_ = false;
         emit notice(QStringLiteral("folder %1 is back").arg(folder_));
     }
+    // A folder that was removed and made again needs a new watch.
+    if (!folder_watcher_.directories().contains(folder_)) folder_watcher_.addPath(folder_);
 
     const QString newest = newest_log_in(folder_);
     const bool first_look = std::exchange(first_look_, false);

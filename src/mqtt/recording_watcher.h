@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -35,6 +37,7 @@ private:
         AtEnd,                // an older file: nothing in it is new
     };
 
+    void poll_folder();
     void look_at_folder();
     void follow(const QString& path, Start start);
     void on_rows_skipped(int count);
@@ -44,7 +47,10 @@ private:
     QString file_;
     QString followed_;
     LogFollower follower_;
-    QTimer folder_poll_;
+    QFileSystemWatcher folder_watcher_;  // tells at once where the file system can
+    QTimer folder_poll_;                 // and where it cannot, or the folder was replaced
+    QDateTime folder_modified_;
+    int polls_since_look_ = 0;
     bool folder_missing_ = false;
     bool first_look_ = true;
     int skipped_rows_ = 0;
