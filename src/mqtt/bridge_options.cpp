@@ -60,8 +60,8 @@ QString help_text() {
         "  line on standard error.\n"
         "\n"
         "Examples:\n"
-        "  QUELLARIS_MQTT_PASSWORD=secret quellaris-mqtt --broker mqtts://broker.lan --user\n"
-        "  kitchen --id kitchen\n"
+        "  quellaris-mqtt --broker mqtts://broker.lan --user kitchen --password-file\n"
+        "  ~/.config/quellaris-mqtt.password --id kitchen\n"
         "  quellaris-mqtt --broker mqtt://127.0.0.1 ~/Desktop/pm_log_20260131_142530.txt\n");
 }
 
