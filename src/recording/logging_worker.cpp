@@ -38,8 +38,9 @@ void PCMonitorApp::_logging_scheduler_worker(std::uint64_t recording) {
             std::lock_guard guard(app_lock);
             if (recording_id == recording) log_line_counter = pass->index + 1;
         }
-        if (outcome.error) {
-            services.out->print_line(QStringLiteral("Disk Write Fault Error: ") + *outcome.error);
+        for (const std::optional<QString>& error : {outcome.error, outcome.restore_error}) {
+            if (error)
+                services.out->print_line(QStringLiteral("Disk Write Fault Error: ") + *error);
         }
         if (!_pause_worker(std::chrono::seconds(pass->interval), running)) return;
     }

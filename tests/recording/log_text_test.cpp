@@ -30,6 +30,8 @@ private slots:
     void row_is_one_line_of_nine_fields();
     void header_goes_only_into_a_missing_or_empty_file();
     void missing_folder_reports_the_system_error_and_creates_nothing();
+    void a_row_never_continues_an_unfinished_line();
+    void a_cut_back_that_fails_is_reported();
 };
 
 void LogTextTest::file_name_is_the_start_instant_in_the_desktop_folder() {
@@ -119,6 +121,29 @@ void LogTextTest::missing_folder_reports_the_system_error_and_creates_nothing() 
     QVERIFY(outcome.error);
     QCOMPARE(*outcome.error, QStringLiteral("No such file or directory"));
     QVERIFY(!QDir(home.path()).exists(QStringLiteral("Desktop")));
+}
+
+void LogTextTest::a_row_never_continues_an_unfinished_line() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    const QByteArray torn = log_header_line() + QByteArray("1\t2026-01-31\t14:2");
+    write_all(path, torn);
+    const QByteArray row("2\trow two\n");
+    const LogAppendOutcome outcome = append_log_row(path, row);
+    QVERIFY(outcome.row_written);
+    QVERIFY(!outcome.error);
+    QCOMPARE(read_all(path), torn + log_line_ending() + row);
+}
+
+// /dev/full takes no byte and cannot be cut back: the failed row and the failed cut-back are
+// both reported.
+void LogTextTest::a_cut_back_that_fails_is_reported() {
+    const LogAppendOutcome outcome =
+        append_log_row(QStringLiteral("/dev/full"), QByteArray("1\trow\n"));
+    QVERIFY(!outcome.row_written);
+    QCOMPARE(outcome.error.value_or(QString()), QStringLiteral("No space left on device"));
+    QVERIFY(outcome.restore_error);
+    QVERIFY2(!outcome.restore_error->isEmpty(), qPrintable(*outcome.restore_error));
 }
 
 QTEST_GUILESS_MAIN(LogTextTest)
