@@ -129,18 +129,20 @@ void StatusReadoutTest::calls_from_another_thread_land_in_order() {
 
 void StatusReadoutTest::reading_shows_at_next_tick_not_before() {
     TestPlatform platform;
+    // Started before the constructor runs the first step, which schedules the next one.
+    QElapsedTimer since_first_step;
+    since_first_step.start();
     TestApp test(platform);
     PCMonitorApp& app = *test.app;
-    QElapsedTimer since_first_step;
-    since_first_step.start();  // the first step ran inside the constructor
     {
         std::lock_guard guard(app.app_lock);
         app.latest_data = {"1", "2.5", "10", "4", "5", "6"};
     }
     QCOMPARE(app.lbl_std1->text(), QStringLiteral("-"));
     QTRY_COMPARE_WITH_TIMEOUT(app.lbl_std1->text(), QStringLiteral("1"), 6000);
-    // The next step is scheduled a whole interval after the first; timers fire at most 5% early.
-    QVERIFY(since_first_step.elapsed() >= PCMonitorApp::UI_REFRESH_INTERVAL * 95 / 100);
+    // The next step comes a whole interval after the first: a precise timer never fires early.
+    QVERIFY2(since_first_step.elapsed() >= PCMonitorApp::UI_REFRESH_INTERVAL,
+             qPrintable(QString::number(since_first_step.elapsed())));
     const QLabel* cells[] = {app.lbl_std1, app.lbl_std25, app.lbl_std10,
                              app.lbl_atm1, app.lbl_atm25, app.lbl_atm10};
     const QStringList expected{"1", "2.5", "10", "4", "5", "6"};

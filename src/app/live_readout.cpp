@@ -17,6 +17,8 @@ void PCMonitorApp::_refresh_readout_step() {
     QLabel* const cells[] = {lbl_std1, lbl_std25, lbl_std10, lbl_atm1, lbl_atm25, lbl_atm10};
     for (size_t i = 0; i < reading.size(); ++i) cells[i]->setText(reading[i]);
 
-    // Scheduled after the cells are set, so the period is the interval plus one step.
-    QTimer::singleShot(UI_REFRESH_INTERVAL, root, [this] { _refresh_readout_step(); });
+    // Scheduled after the cells are set, so the period is the interval plus one step. A precise
+    // timer: Qt's coarse one may fire up to 5 % early.
+    QTimer::singleShot(UI_REFRESH_INTERVAL, Qt::PreciseTimer, root,
+                       [this] { _refresh_readout_step(); });
 }
