@@ -56,3 +56,4 @@ tools/fuzz/run-fuzz.sh 200000 build-fuzz
 echo "== fault storms (short) =="
 build/tools/storm/quellaris-storm close --trials 24
 build/tools/storm/quellaris-storm unplug --trials 12
+build/tools/storm/quellaris-storm press --trials 150
