@@ -64,6 +64,16 @@ bool MosquittoBroker::wait_until_listening(quint16 port, int timeout_ms) {
 }
 
 QString MosquittoBroker::start(const QStringList& extra_config) {
+    // Tests run side by side: another one may take the free port before this broker binds it.
+    QString error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        error = configure_and_launch(extra_config);
+        if (error.isEmpty()) break;
+    }
+    return error;
+}
+
+QString MosquittoBroker::configure_and_launch(const QStringList& extra_config) {
     if (!folder_.isValid()) return QStringLiteral("no temporary folder");
     port_ = free_port();
     extra_config_ = extra_config;
@@ -93,6 +103,7 @@ QString MosquittoBroker::start(const QStringList& extra_config) {
 }
 
 QString MosquittoBroker::launch() {
+    QFile::remove(file_path(QStringLiteral("mosquitto.log")));
     process_ = std::make_unique<SpawnedProcess>();
     const QString error =
         process_->start(QStringLiteral("mosquitto"),
@@ -104,6 +115,16 @@ QString MosquittoBroker::launch() {
             return QStringLiteral("mosquitto does not listen on %1: %2")
                 .arg(port, QString::fromLocal8Bit(process_->output()));
         }
+    }
+    // Listening ports alone could be another program's: the broker's own "running" line comes
+    // once all of its listeners are open.
+    const QDeadlineTimer deadline(START_TIMEOUT_MS);
+    while (!log().contains(" running")) {
+        if (!process_->running() || deadline.hasExpired()) {
+            process_->stop();
+            return QStringLiteral("mosquitto did not start: ") + QString::fromLocal8Bit(log());
+        }
+        QThread::msleep(20);
     }
     return {};
 }

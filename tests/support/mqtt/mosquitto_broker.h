@@ -42,6 +42,7 @@ public:
     QString add_login(const QString& user, const QString& password);
 
 private:
+    QString configure_and_launch(const QStringList& extra_config);
     QString launch();
 
     QTemporaryDir folder_;
