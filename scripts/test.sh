@@ -13,11 +13,27 @@ root=$(pwd)
 # and much quicker to compile than a full debug build.
 SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
 
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+}
+
+build() {  # build DIR [cmake options...]: every program, tool and test
+  configure "$@"
+  cmake --build "$1" -j"$jobs"
+}
+
+# The sanitizer builds need only the test programs they run (each pulls in the programs and
+# simulators it starts), not the benchmarks, storms and other measuring tools.
+build_tests() {  # build_tests DIR [ctest selection...] -- [cmake options...]
+  local dir=$1 selection=()
+  shift
+  while [ "$1" != "--" ]; do selection+=("$1"); shift; done
+  shift
+  configure "$dir" "$@"
+  mapfile -t targets < <(cd "$dir" && ctest -N "${selection[@]}" | sed -n 's/^ *Test *#[0-9]*: //p')
+  cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
 }
 
 # Most tests spend their time waiting for timers and simulated devices, and each one brings its
@@ -38,16 +54,17 @@ echo "== Debian package =="
 scripts/check-package.sh build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
-build build-asan -DQUELLARIS_SANITIZE=address "${SANITIZER_FLAGS[@]}"
+build_tests build-asan -- -DQUELLARIS_SANITIZE=address "${SANITIZER_FLAGS[@]}"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_ctest build-asan
 
 echo "== ThreadSanitizer =="
-build build-tsan -DQUELLARIS_SANITIZE=thread "${SANITIZER_FLAGS[@]}"
+tsan_labels='core|recording|serial|ble|logfile|mqtt'
+build_tests build-tsan -L "$tsan_labels" -- -DQUELLARIS_SANITIZE=thread "${SANITIZER_FLAGS[@]}"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
-  run_ctest build-tsan -L 'core|recording|serial|ble|logfile|mqtt'
+  run_ctest build-tsan -L "$tsan_labels"
 
 # --- Proof under stress: short runs; the full runs are made by hand (see README, "Stress"). ---
 echo "== fuzzing (short) =="
