@@ -1,26 +1,13 @@
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "logfile/log_reader.h"
+#include "support/program_run.h"
 
 namespace {
 
-struct Run {
-    int exit_code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run run_log_gen(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(QUELLARIS_LOG_GEN), arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) return run;
-    run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+ProgramRun run_log_gen(const QStringList& arguments) {
+    return run_program(QStringLiteral(QUELLARIS_LOG_GEN), arguments);
 }
 
 }  // namespace
@@ -38,7 +25,7 @@ void LogGenTest::writes_a_log_the_reader_reads_back() {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("pm_log_20260329_015957.txt"));
     // Across the switch to summer time of the test's time zone: the local clock jumps an hour.
-    const Run run =
+    const ProgramRun run =
         run_log_gen({"--rows", "5", "--interval", "2", "--start", "2026-03-29T01:59:57", out});
     QCOMPARE(run.exit_code, 0);
     const LogReadResult result = read_log_file(out);
@@ -66,7 +53,7 @@ void LogGenTest::ends_now_without_a_start() {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("log.txt"));
     const qint64 before = QDateTime::currentSecsSinceEpoch() * 1000;
-    const Run run = run_log_gen({"--rows", "3", "--interval", "60", out});
+    const ProgramRun run = run_log_gen({"--rows", "3", "--interval", "60", out});
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
     QCOMPARE(run.exit_code, 0);
     const LogReadResult result = read_log_file(out);
@@ -105,7 +92,7 @@ void LogGenTest::bad_arguments_give_one_line_and_status_2() {
     QFETCH(QString, message);
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    const Run run = run_log_gen(arguments);
+    const ProgramRun run = run_log_gen(arguments);
     QCOMPARE(run.exit_code, 2);
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY2(run.err.startsWith("quellaris-log-gen: " + message.toUtf8()), run.err.constData());

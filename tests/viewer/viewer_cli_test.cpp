@@ -2,38 +2,22 @@
 // bad input gives one line on standard error and status 2.
 #include <unistd.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include "logfile/log_messages.h"
 #include "logfile/log_row.h"
+#include "support/program_run.h"
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run run_viewer(const QStringList& arguments) {
-    QProcess process;
+ProgramRun run_viewer(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The export must choose its own platform: no display, no platform asked for.
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return run_program(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, environment);
 }
 
 void write(const QString& path, const QByteArray& bytes) {
@@ -90,9 +74,9 @@ void ViewerCliTest::exports_without_a_display() {
     QFETCH(QString, name);
     QFETCH(QStringList, range);
     const QString out = dir_.filePath(name);
-    const Run run = run_viewer(QStringList{"--export", out} + range + QStringList{log_});
+    const ProgramRun run = run_viewer(QStringList{"--export", out} + range + QStringList{log_});
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.status, 0);
+    QCOMPARE(run.exit_code, 0);
     QVERIFY(QFileInfo(out).size() > 0);
     if (name.endsWith(QStringLiteral(".csv"))) {
         QFile csv(out);
@@ -134,22 +118,22 @@ void ViewerCliTest::bad_input() {
     if (QTest::currentDataTag() == QByteArray("unreadable") && ::geteuid() == 0) {
         QSKIP("root reads every file");
     }
-    const Run run = run_viewer({QStringLiteral("--export"), out, log});
-    QCOMPARE(run.status, 2);
+    const ProgramRun run = run_viewer({QStringLiteral("--export"), out, log});
+    QCOMPARE(run.exit_code, 2);
     QCOMPARE(QString::fromLocal8Bit(run.err),
              QStringLiteral("quellaris-viewer: ") + message + u'\n');
     QVERIFY(!QFileInfo::exists(out));
 }
 
 void ViewerCliTest::help_and_version() {
-    const Run help = run_viewer({QStringLiteral("--help")});
-    QCOMPARE(help.status, 0);
+    const ProgramRun help = run_viewer({QStringLiteral("--help")});
+    QCOMPARE(help.exit_code, 0);
     QVERIFY(help.out.startsWith("Usage: quellaris-viewer [options] [LOG]\n"));
     for (const char* option : {"--export <OUT>", "--from <T>", "--to <T>", "--version"}) {
         QVERIFY2(help.out.contains(option), option);
     }
-    const Run version = run_viewer({QStringLiteral("--version")});
-    QCOMPARE(version.status, 0);
+    const ProgramRun version = run_viewer({QStringLiteral("--version")});
+    QCOMPARE(version.exit_code, 0);
     QVERIFY(version.out.startsWith("quellaris-viewer "));
 }
 

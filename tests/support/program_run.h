@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// What a program run to its end printed, and how it ended.
+struct ProgramRun {
+    int exit_code = -1;  // -1: it crashed or did not end within two minutes
+    QByteArray out;
+    QByteArray err;
+};
+
+ProgramRun run_program(
+    const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
