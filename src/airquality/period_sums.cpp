@@ -1,0 +1,33 @@
+#include "airquality/period_sums.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+void PeriodSums::add(const LogRecord& record) {
+    ++rows;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (record.kinds[i] != LogFieldKind::Number) continue;
+        ++counts[i];
+        sums[i] += record.values[i];
+    }
+}
+
+void PeriodSums::merge(const PeriodSums& other) {
+    rows += other.rows;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        counts[i] += other.counts[i];
+        sums[i] += other.sums[i];
+    }
+}
+
+qint64 standard_offset_secs() {
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone.standardTimeOffset(QDateTime::currentDateTimeUtc());
+}
+
+qint64 standard_period_start(qint64 msecs, qint64 period_msecs, qint64 offset_secs) {
+    const qint64 local = msecs + offset_secs * 1000;
+    qint64 start = local - local % period_msecs;
+    if (local % period_msecs < 0) start -= period_msecs;  // before the epoch: round down
+    return start - offset_secs * 1000;
+}

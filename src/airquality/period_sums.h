@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+
+#include "logfile/log_reader.h"
+
+// The sums a period's means are made from. The viewer keeps these per hour in its rollups, the
+// bridge builds them as rows arrive; the air-quality figures are computed from them alone, so no
+// one needs the rows twice.
+struct PeriodSums {
+    qint64 start_msecs = 0;             // the period's start, ms since the epoch
+    qint64 rows = 0;                    // rows whose time falls in the period
+    std::array<qint64, 6> counts{};     // numeric values per series (order as LogRecord::values)
+    std::array<double, 6> sums{};       // their sum per series
+
+    // Counts a row; "-" and text count as a row but add no value.
+    void add(const LogRecord& record);
+    // Adds another part of the same period (a rollup made of finer ones).
+    void merge(const PeriodSums& other);
+};
+
+// Hours and days are counted in local standard time, as EPA's daily values are: the zone's
+// standard offset all year, no summer shift.
+constexpr qint64 MSECS_PER_HOUR = 3'600'000;
+constexpr qint64 MSECS_PER_DAY = 24 * MSECS_PER_HOUR;
+
+// The system zone's standard offset from UTC in seconds (e.g. +3600 in Berlin, summer or not).
+qint64 standard_offset_secs();
+
+// The start (ms since the epoch) of the period of `period_msecs` (an hour, a day) that holds
+// `msecs`, periods being counted from midnight of local standard time.
+qint64 standard_period_start(qint64 msecs, qint64 period_msecs, qint64 offset_secs);
