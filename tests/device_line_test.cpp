@@ -62,6 +62,13 @@ void DeviceLineTest::decodes_and_parses_device_lines_data() {
                                                     << reading({"1", "2", "3", "4", "5", "6"});
     QTest::newRow("truncated sequence at end")
         << QByteArray("1,2,3,4,5,6\xe2\x82") << reading({"1", "2", "3", "4", "5", "6"});
+    QTest::newRow("literal U+FFFD dropped like invalid bytes")
+        << QByteArray(
+               "1\xef\xbf\xbd,2,3,4,5,\xef\xbf\xbd"
+               "6")
+        << reading({"1", "2", "3", "4", "5", "6"});
+    QTest::newRow("literal U+FFFD alone leaves an empty value")
+        << QByteArray("1,2,3,4,5,\xef\xbf\xbd") << none;
     QTest::newRow("only invalid bytes") << QByteArray("\xff\xfe\x80") << none;
     QTest::newRow("3- and 4-byte UTF-8 kept")
         << QByteArray("\xe2\x82\xac,\xf0\x9f\x98\x80,3,4,5,6")
