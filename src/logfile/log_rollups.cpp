@@ -1,0 +1,216 @@
+#include "logfile/log_rollups.h"
+
+#include <algorithm>
+
+namespace {
+
+// Enough spacings for a steady median; a recording's interval does not change while it runs.
+constexpr quint32 SPACINGS_TALLIED = 1000;
+
+qint64 interval_start(qint64 msecs, qint64 interval_msecs, qint64 offset_secs) {
+    const qint64 local = msecs + offset_secs * 1000;
+    qint64 start = local - local % interval_msecs;
+    if (local % interval_msecs < 0) start -= interval_msecs;
+    return start - offset_secs * 1000;
+}
+
+RollupBucket empty_bucket(qint64 start_msecs, qint64 line_start) {
+    RollupBucket bucket;
+    bucket.start_msecs = start_msecs;
+    bucket.first_byte = line_start;
+    return bucket;
+}
+
+}  // namespace
+
+void RollupBucket::add(const LogRecord& row, qint64 line_start, qint64 line_end) {
+    const auto at = static_cast<qint32>(row.msecs_since_epoch - start_msecs);
+    if (rows == 0) {
+        first_byte = line_start;
+        byte_count = static_cast<quint32>(line_end - line_start);
+        first_row_ms = last_row_ms = at;
+    } else {
+        const qint64 end = std::max(end_byte(), line_end);
+        first_byte = std::min(first_byte, line_start);
+        byte_count = static_cast<quint32>(end - first_byte);
+        first_row_ms = std::min(first_row_ms, at);
+        last_row_ms = std::max(last_row_ms, at);
+    }
+    ++rows;
+    for (int i = 0; i < ROLLUP_SERIES; ++i) {
+        if (row.kinds[i] != LogFieldKind::Number) continue;
+        const auto value = static_cast<float>(row.values[i]);
+        if (counts[i] == 0) {
+            mins[i] = maxs[i] = value;
+        } else {
+            mins[i] = std::min(mins[i], value);
+            maxs[i] = std::max(maxs[i], value);
+        }
+        ++counts[i];
+        sums[i] += row.values[i];
+    }
+}
+
+void RollupBucket::merge(const RollupBucket& other) {
+    if (other.rows == 0) return;
+    if (rows == 0) {
+        *this = other;
+        return;
+    }
+    const qint64 end = std::max(end_byte(), other.end_byte());
+    first_byte = std::min(first_byte, other.first_byte);
+    byte_count = static_cast<quint32>(end - first_byte);
+    first_row_ms = std::min(first_row_ms, other.first_row_ms);
+    last_row_ms = std::max(last_row_ms, other.last_row_ms);
+    rows += other.rows;
+    for (int i = 0; i < ROLLUP_SERIES; ++i) {
+        if (other.counts[i] == 0) continue;
+        if (counts[i] == 0) {
+            mins[i] = other.mins[i];
+            maxs[i] = other.maxs[i];
+        } else {
+            mins[i] = std::min(mins[i], other.mins[i]);
+            maxs[i] = std::max(maxs[i], other.maxs[i]);
+        }
+        counts[i] += other.counts[i];
+        sums[i] += other.sums[i];
+    }
+}
+
+void RollupLevel::add(const LogRecord& row, qint64 line_start, qint64 line_end,
+                      qint64 offset_secs) {
+    const qint64 at = row.msecs_since_epoch;
+    // Rows come in time order: most fall into the last interval, found without a division.
+    if (!buckets.empty()) {
+        RollupBucket& last = buckets.back();
+        if (at >= last.start_msecs && at < last.start_msecs + interval_msecs) {
+            last.add(row, line_start, line_end);
+            return;
+        }
+    }
+    const qint64 start = interval_start(at, interval_msecs, offset_secs);
+    if (buckets.empty() || start > buckets.back().start_msecs) {
+        buckets.push_back(empty_bucket(start, line_start));
+        buckets.back().add(row, line_start, line_end);
+        return;
+    }
+    const auto place = std::lower_bound(
+        buckets.begin(), buckets.end(), start,
+        [](const RollupBucket& bucket, qint64 s) { return bucket.start_msecs < s; });
+    if (place == buckets.end() || place->start_msecs != start) {
+        buckets.insert(place, empty_bucket(start, line_start))->add(row, line_start, line_end);
+    } else {
+        place->add(row, line_start, line_end);
+    }
+}
+
+std::pair<std::size_t, std::size_t> RollupLevel::overlapping(qint64 from_msecs,
+                                                             qint64 to_msecs) const {
+    const qint64 interval = interval_msecs;
+    const auto first = std::partition_point(
+        buckets.begin(), buckets.end(),
+        [&](const RollupBucket& bucket) { return bucket.start_msecs + interval <= from_msecs; });
+    const auto last = std::partition_point(first, buckets.end(), [&](const RollupBucket& bucket) {
+        return bucket.start_msecs <= to_msecs;
+    });
+    return {static_cast<std::size_t>(first - buckets.begin()),
+            static_cast<std::size_t>(last - buckets.begin())};
+}
+
+void RollupLevel::append(const RollupLevel& later) {
+    for (const RollupBucket& bucket : later.buckets) {
+        if (!buckets.empty() && buckets.back().start_msecs >= bucket.start_msecs) {
+            const auto place =
+                std::lower_bound(buckets.begin(), buckets.end(), bucket.start_msecs,
+                                 [](const RollupBucket& b, qint64 s) { return b.start_msecs < s; });
+            if (place->start_msecs == bucket.start_msecs) {
+                place->merge(bucket);
+            } else {
+                buckets.insert(place, bucket);
+            }
+            continue;
+        }
+        buckets.push_back(bucket);
+    }
+}
+
+void SpacingEstimate::add(qint64 previous_msecs, qint64 msecs) {
+    if (seen_ >= SPACINGS_TALLIED) return;
+    const qint64 spacing = msecs - previous_msecs;
+    if (spacing <= 0) return;  // a repeated second or the clock set back says nothing
+    ++seen_;
+    const auto place = std::lower_bound(
+        tally_.begin(), tally_.end(), spacing,
+        [](const std::pair<qint64, quint32>& entry, qint64 s) { return entry.first < s; });
+    if (place != tally_.end() && place->first == spacing) {
+        ++place->second;
+    } else {
+        tally_.insert(place, {spacing, 1});
+    }
+}
+
+void SpacingEstimate::merge(const SpacingEstimate& later) {
+    for (const auto& [spacing, count] : later.tally_) {
+        for (quint32 i = 0; i < count && seen_ < SPACINGS_TALLIED; ++i) add(0, spacing);
+    }
+}
+
+qint64 SpacingEstimate::interval_msecs() const {
+    quint32 passed = 0;
+    for (const auto& [spacing, count] : tally_) {
+        passed += count;
+        if (passed * 2 >= seen_) return spacing;
+    }
+    return 0;
+}
+
+void SpacingEstimate::set_tally(std::vector<std::pair<qint64, quint32>> tally) {
+    tally_ = std::move(tally);
+    seen_ = 0;
+    for (const auto& entry : tally_) seen_ += entry.second;
+}
+
+qint64 gap_threshold_msecs(qint64 interval_msecs) {
+    return std::max(3 * interval_msecs, interval_msecs + 2000);
+}
+
+RecordingRollups::RecordingRollups() : RecordingRollups(0) {}
+
+RecordingRollups::RecordingRollups(qint64 offset) : offset_secs(offset) {
+    for (int i = 0; i < ROLLUP_LEVELS; ++i) levels[i].interval_msecs = ROLLUP_INTERVAL_MSECS[i];
+}
+
+void RecordingRollups::add(const LogRecord& row, qint64 line_start, qint64 line_end) {
+    const qint64 at = row.msecs_since_epoch;
+    if (rows == 0) {
+        first_msecs = last_msecs = at;
+    } else {
+        spacing.add(last_row_msecs, at);
+        first_msecs = std::min(first_msecs, at);
+        last_msecs = std::max(last_msecs, at);
+    }
+    last_row_msecs = at;
+    ++rows;
+    for (RollupLevel& level : levels) level.add(row, line_start, line_end, offset_secs);
+}
+
+void RecordingRollups::append(const RecordingRollups& later) {
+    if (later.rows == 0) {
+        skipped_rows += later.skipped_rows;
+        return;
+    }
+    if (rows == 0) {
+        const qint64 skipped = skipped_rows;
+        *this = later;
+        skipped_rows += skipped;
+        return;
+    }
+    spacing.add(last_row_msecs, later.first_msecs);
+    spacing.merge(later.spacing);
+    for (int i = 0; i < ROLLUP_LEVELS; ++i) levels[i].append(later.levels[i]);
+    rows += later.rows;
+    skipped_rows += later.skipped_rows;
+    first_msecs = std::min(first_msecs, later.first_msecs);
+    last_msecs = std::max(last_msecs, later.last_msecs);
+    last_row_msecs = later.last_row_msecs;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "logfile/log_reader.h"
+#include "logfile/log_rollups.h"
+
+class QFile;
+
+// Reading a recording into its rollups, in parts that threads can share, and going on from where
+// the last read ended while the recording grows.
+
+// Sees every row of a recording once, in file order, while its rollups are built: for figures
+// that need each row (sensor health, say) without a second reading of the file. Whatever it
+// finds is kept with the rollups, in the cache too.
+class RowVisitor {
+public:
+    virtual ~RowVisitor() = default;
+    virtual void visit(const LogRecord& row) = 0;
+    // A long file is read in parts on several threads, each part with its own visitor, made by
+    // the same factory. Takes in the visitor of the part that directly follows this one.
+    virtual void join(const RowVisitor& next) = 0;
+    // What it found, as bytes for the cache; restore() takes them back from a fresh visitor and
+    // says whether they were whole. The cache only holds what save() gave.
+    virtual QByteArray save() const = 0;
+    virtual bool restore(QByteArrayView saved) = 0;
+};
+using RowVisitorFactory = std::function<std::unique_ptr<RowVisitor>()>;
+
+// What reading a part of a recording gave.
+struct ScanOutcome {
+    qint64 end_offset = 0;         // where the complete lines read end: the next read goes on here
+    std::optional<QString> error;  // not a log, unreadable: in words for the user
+    bool cancelled = false;
+};
+
+// Called with the bytes read since the last call.
+using ScanProgress = std::function<void(qint64 bytes)>;
+
+// Reads the complete lines of `file` that start in [begin, end) (end < 0: up to the file's end)
+// into `rollups` and `visitor` (may be null). `begin` must be a line start; at 0 the first line
+// must be the log's header. A last line without its line feed is left for a later read.
+ScanOutcome scan_log_part(QFile& file, qint64 begin, qint64 end, RecordingRollups& rollups,
+                          RowVisitor* visitor, const std::atomic<bool>* cancel = nullptr,
+                          const ScanProgress& progress = {});
+
+// Offsets that cut `file` (of `size` bytes) into up to `parts` pieces at line starts, the first
+// being 0, none smaller than `min_part_bytes`: a small piece is not worth a thread of its own.
+inline constexpr qint64 MIN_LOG_PART_BYTES = 8 << 20;
+std::vector<qint64> log_part_starts(QFile& file, qint64 size, int parts,
+                                    qint64 min_part_bytes = MIN_LOG_PART_BYTES);
+
+// One recording, read whole: its rollups, what its visitor found, where following goes on.
+struct ScannedRecording {
+    RecordingRollups rollups;
+    std::unique_ptr<RowVisitor> visitor;
+    qint64 end_offset = 0;
+    std::optional<QString> error;
+    bool cancelled = false;
+};
+
+// Reads a recording on the calling thread, in one part.
+ScannedRecording scan_recording(const QString& path, qint64 offset_secs,
+                                const RowVisitorFactory& visitor_factory = {},
+                                const std::atomic<bool>* cancel = nullptr);

@@ -1,0 +1,326 @@
+// Rollups of a recording against a plain computation over the same rows, at every resolution:
+// read whole, read in parts and joined, and read on as rows are appended. The cache gives back
+// what was stored and believes nothing stale or damaged.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <map>
+
+#include "airquality/period_sums.h"
+#include "logfile/log_row.h"
+#include "logfile/recording_scan.h"
+#include "logfile/rollup_cache.h"
+
+namespace {
+
+const QDateTime START(QDate(2026, 7, 1), QTime(22, 58, 30));
+
+// Per series: how many values, their sum, min and max; and the rows.
+struct Plain {
+    qint64 rows = 0;
+    std::array<qint64, 6> counts{};
+    std::array<double, 6> sums{};
+    std::array<double, 6> mins{};
+    std::array<double, 6> maxs{};
+};
+
+// A value per row and column that wanders, with "-" and text now and then.
+QString value_text(int row, int column) {
+    if ((row + column) % 97 == 0) return QStringLiteral("-");
+    if ((row * 7 + column) % 331 == 0) return QStringLiteral("ERR");
+    return QString::number((row * 13 + column * 5) % 211 + (column == 2 ? 0.5 : 0));
+}
+
+struct Rows {
+    QByteArray text;
+    std::vector<std::pair<qint64, std::array<QString, 6>>> rows;  // ms since the epoch, values
+};
+
+// `count` rows `step` seconds apart, with a jump of `gap_secs` after row `gap_after`.
+Rows make_rows(int count, int step, int gap_after = -1, int gap_secs = 0, int first_index = 1,
+               QDateTime start = START) {
+    Rows made;
+    QDateTime at = start;
+    for (int i = 0; i < count; ++i) {
+        PMReading reading;
+        for (int c = 0; c < 6; ++c) reading[c] = value_text(i + first_index, c);
+        made.text += log_row_line(i + first_index, at, reading);
+        made.rows.push_back({at.toMSecsSinceEpoch(), reading});
+        at = at.addSecs(step + (i == gap_after ? gap_secs : 0));
+    }
+    return made;
+}
+
+std::map<qint64, Plain> plain_rollup(const Rows& rows, qint64 interval_msecs, qint64 offset) {
+    std::map<qint64, Plain> plain;
+    for (const auto& [msecs, values] : rows.rows) {
+        const qint64 local = msecs + offset * 1000;
+        Plain& cell = plain[local - local % interval_msecs - offset * 1000];
+        ++cell.rows;
+        for (int c = 0; c < 6; ++c) {
+            bool number = false;
+            const double value = values[c].toDouble(&number);
+            if (!number) continue;
+            cell.mins[c] = cell.counts[c] == 0 ? value : std::min(cell.mins[c], value);
+            cell.maxs[c] = cell.counts[c] == 0 ? value : std::max(cell.maxs[c], value);
+            ++cell.counts[c];
+            cell.sums[c] += value;
+        }
+    }
+    return plain;
+}
+
+void compare_level(const RollupLevel& level, const Rows& rows, qint64 offset) {
+    const std::map<qint64, Plain> plain = plain_rollup(rows, level.interval_msecs, offset);
+    QCOMPARE(level.buckets.size(), plain.size());
+    auto expected = plain.begin();
+    for (const RollupBucket& bucket : level.buckets) {
+        QCOMPARE(bucket.start_msecs, expected->first);
+        QCOMPARE(qint64(bucket.rows), expected->second.rows);
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(qint64(bucket.counts[c]), expected->second.counts[c]);
+            QCOMPARE(bucket.sums[c], expected->second.sums[c]);
+            if (bucket.counts[c] == 0) continue;
+            QCOMPARE(double(bucket.mins[c]), expected->second.mins[c]);
+            QCOMPARE(double(bucket.maxs[c]), expected->second.maxs[c]);
+        }
+        ++expected;
+    }
+}
+
+// Each bucket's bytes hold exactly its rows' lines.
+void compare_byte_ranges(const RollupLevel& level, const QByteArray& file_text) {
+    for (const RollupBucket& bucket : level.buckets) {
+        const QByteArray part = file_text.mid(bucket.first_byte, bucket.byte_count);
+        QCOMPARE(qint64(part.count('\n')), qint64(bucket.rows));
+        QVERIFY(bucket.first_byte == 0 || file_text[bucket.first_byte - 1] == '\n');
+    }
+}
+
+void write_file(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
+    QFile file(path);
+    QVERIFY(file.open(mode));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Counts the rows it sees and keeps the sum of their indexes: enough to show every row came by
+// once, in order, across joined parts and the cache.
+class IndexVisitor : public RowVisitor {
+public:
+    void visit(const LogRecord& row) override {
+        ordered = ordered && (rows == 0 || row.index == last + 1);
+        last = row.index;
+        ++rows;
+    }
+    void join(const RowVisitor& next) override {
+        const auto& later = static_cast<const IndexVisitor&>(next);
+        ordered = ordered && later.ordered && later.first_seen() == last + 1;
+        rows += later.rows;
+        last = later.last;
+    }
+    QByteArray save() const override { return QByteArray::number(rows); }
+    bool restore(QByteArrayView saved) override {
+        bool ok = false;
+        rows = saved.toByteArray().toLongLong(&ok);
+        return ok;
+    }
+    qint64 first_seen() const { return last - rows + 1; }
+    qint64 rows = 0;
+    qint64 last = 0;
+    bool ordered = true;
+};
+
+RowVisitorFactory index_visitors() {
+    return [] { return std::make_unique<IndexVisitor>(); };
+}
+
+}  // namespace
+
+class LogRollupsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rollups_match_a_plain_computation_data();
+    void rollups_match_a_plain_computation();
+    void parts_joined_match_the_whole();
+    void spacing_and_gap_threshold();
+    void cache_gives_back_what_was_stored();
+    void stale_or_damaged_cache_is_not_believed_data();
+    void stale_or_damaged_cache_is_not_believed();
+};
+
+void LogRollupsTest::rollups_match_a_plain_computation_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("gap_after");
+    QTest::addColumn<int>("gap_secs");
+    QTest::addColumn<int>("appended");
+    // The recording starts before an hour and a day (in standard time: 23:00 summer time is
+    // 22:00 standard time in Berlin) and runs across them.
+    QTest::newRow("1 s over an hour") << 7200 << 1 << -1 << 0 << 0;
+    QTest::newRow("1 s, a gap inside") << 4000 << 1 << 1500 << 5400 << 0;
+    QTest::newRow("7 s over two days") << 30000 << 7 << -1 << 0 << 0;
+    QTest::newRow("1 s, rows appended while followed") << 3000 << 1 << -1 << 0 << 1700;
+}
+
+void LogRollupsTest::rollups_match_a_plain_computation() {
+    QFETCH(int, count);
+    QFETCH(int, step);
+    QFETCH(int, gap_after);
+    QFETCH(int, gap_secs);
+    QFETCH(int, appended);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pm_log_20260701_225830.txt"));
+    const Rows rows = make_rows(count + appended, step, gap_after, gap_secs);
+    const qsizetype first_part = rows.text.size() * count / (count + appended);
+    // The first read sees the first rows and half a line of the next.
+    const qsizetype cut = rows.text.lastIndexOf('\n', first_part) + 1 + (appended > 0 ? 20 : 0);
+    write_file(path, log_header_line() + rows.text.left(cut), QIODevice::WriteOnly);
+
+    const qint64 offset = standard_offset_secs();
+    ScannedRecording scanned = scan_recording(path, offset, index_visitors());
+    QVERIFY(!scanned.error);
+    if (appended > 0) {
+        write_file(path, rows.text.mid(cut), QIODevice::Append);
+        QFile file(path);
+        const ScanOutcome more =
+            scan_log_part(file, scanned.end_offset, -1, scanned.rollups, scanned.visitor.get());
+        QVERIFY(!more.error);
+        scanned.end_offset = more.end_offset;
+    }
+    QCOMPARE(scanned.rollups.rows, qint64(rows.rows.size()));
+    QCOMPARE(scanned.rollups.skipped_rows, qint64(0));
+    for (const RollupLevel& level : scanned.rollups.levels) {
+        compare_level(level, rows, offset);
+        compare_byte_ranges(level, log_header_line() + rows.text);
+    }
+    const auto* visitor = static_cast<const IndexVisitor*>(scanned.visitor.get());
+    QCOMPARE(visitor->rows, qint64(rows.rows.size()));
+    QVERIFY(visitor->ordered);
+}
+
+void LogRollupsTest::parts_joined_match_the_whole() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pm_log_20260701_225830.txt"));
+    const Rows rows = make_rows(20000, 1);
+    write_file(path, log_header_line() + rows.text + "not a row\n", QIODevice::WriteOnly);
+    const qint64 offset = standard_offset_secs();
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::vector<qint64> starts = log_part_starts(file, file.size(), 3, 64 * 1024);
+    QCOMPARE(starts.size(), std::size_t(3));
+    RecordingRollups joined(offset);
+    auto visitor = std::make_unique<IndexVisitor>();
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        RecordingRollups part(offset);
+        IndexVisitor part_visitor;
+        const qint64 end = i + 1 < starts.size() ? starts[i + 1] : -1;
+        QVERIFY(!scan_log_part(file, starts[i], end, part, &part_visitor).error);
+        joined.append(part);
+        if (i == 0) {
+            *visitor = part_visitor;
+        } else {
+            visitor->join(part_visitor);
+        }
+    }
+    QCOMPARE(joined.rows, qint64(rows.rows.size()));
+    QCOMPARE(joined.skipped_rows, qint64(1));
+    QCOMPARE(joined.spacing.interval_msecs(), qint64(1000));
+    for (const RollupLevel& level : joined.levels) compare_level(level, rows, offset);
+    QCOMPARE(visitor->rows, qint64(rows.rows.size()));
+    QVERIFY(visitor->ordered);
+}
+
+void LogRollupsTest::spacing_and_gap_threshold() {
+    SpacingEstimate spacing;
+    QCOMPARE(spacing.interval_msecs(), qint64(0));
+    const std::vector<qint64> times{0, 5000, 10000, 16000, 20000, 200000, 205000};
+    for (std::size_t i = 1; i < times.size(); ++i) spacing.add(times[i - 1], times[i]);
+    QCOMPARE(spacing.interval_msecs(), qint64(5000));
+    QCOMPARE(gap_threshold_msecs(1000), qint64(3000));
+    QCOMPARE(gap_threshold_msecs(5000), qint64(15000));
+    QCOMPARE(gap_threshold_msecs(500), qint64(2500));
+}
+
+void LogRollupsTest::cache_gives_back_what_was_stored() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pm_log_20260701_225830.txt"));
+    const Rows rows = make_rows(5000, 1, 2000, 900);
+    write_file(path, log_header_line() + rows.text, QIODevice::WriteOnly);
+    const qint64 offset = standard_offset_secs();
+    const ScannedRecording scanned = scan_recording(path, offset, index_visitors());
+    const auto key = rollup_cache_key(path, offset);
+    QVERIFY(key);
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    QVERIFY(!save_rollup_cache(cache, *key, scanned));
+
+    const std::optional<ScannedRecording> loaded = load_rollup_cache(cache, *key, index_visitors());
+    QVERIFY(loaded);
+    QCOMPARE(loaded->end_offset, scanned.end_offset);
+    QCOMPARE(loaded->rollups.rows, scanned.rollups.rows);
+    QCOMPARE(loaded->rollups.spacing.interval_msecs(), qint64(1000));
+    for (const RollupLevel& level : loaded->rollups.levels) compare_level(level, rows, offset);
+    QCOMPARE(static_cast<const IndexVisitor*>(loaded->visitor.get())->rows, qint64(5000));
+}
+
+void LogRollupsTest::stale_or_damaged_cache_is_not_believed_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("recording grew") << "grow";
+    QTest::newRow("recording touched") << "touch";
+    QTest::newRow("other time zone offset") << "offset";
+    QTest::newRow("a byte flipped") << "flip";
+    QTest::newRow("cut short") << "truncate";
+    QTest::newRow("visitor state unreadable") << "visitor";
+}
+
+void LogRollupsTest::stale_or_damaged_cache_is_not_believed() {
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pm_log_20260701_225830.txt"));
+    const Rows rows = make_rows(3000, 1);
+    write_file(path, log_header_line() + rows.text, QIODevice::WriteOnly);
+    const qint64 offset = standard_offset_secs();
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const auto stored_key = rollup_cache_key(path, offset);
+    QVERIFY(!save_rollup_cache(cache, *stored_key, scan_recording(path, offset, index_visitors())));
+    QVERIFY(load_rollup_cache(cache, *stored_key, index_visitors()));
+
+    RollupCacheKey key = *stored_key;
+    RowVisitorFactory factory = index_visitors();
+    const QString entry = rollup_cache_file(cache, key.path);
+    QFile file(entry);
+    if (change == "grow") {
+        write_file(path, make_rows(1, 1, -1, 0, 3001, START.addSecs(3000)).text, QIODevice::Append);
+        key = *rollup_cache_key(path, offset);
+    } else if (change == "touch") {
+        QFile recording(path);
+        QVERIFY(recording.open(QIODevice::ReadWrite));
+        QVERIFY(recording.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                      QFileDevice::FileModificationTime));
+        key = *rollup_cache_key(path, offset);
+    } else if (change == "offset") {
+        key.offset_secs += 3600;
+    } else if (change == "flip") {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(file.size() / 2));
+        char byte = 0;
+        QVERIFY(file.getChar(&byte));
+        QVERIFY(file.seek(file.size() / 2));
+        QVERIFY(file.putChar(static_cast<char>(byte ^ 0x10)));
+    } else if (change == "truncate") {
+        QVERIFY(file.resize(file.size() - 9));
+    } else {
+        factory = [] {
+            struct Refusing : IndexVisitor {
+                bool restore(QByteArrayView) override { return false; }
+            };
+            return std::make_unique<Refusing>();
+        };
+    }
+    file.close();
+    QVERIFY(!load_rollup_cache(cache, key, factory));
+}
+
+QTEST_GUILESS_MAIN(LogRollupsTest)
+#include "log_rollups_test.moc"
