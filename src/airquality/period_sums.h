@@ -9,10 +9,10 @@
 // bridge builds them as rows arrive; the air-quality figures are computed from them alone, so no
 // one needs the rows twice.
 struct PeriodSums {
-    qint64 start_msecs = 0;             // the period's start, ms since the epoch
-    qint64 rows = 0;                    // rows whose time falls in the period
-    std::array<qint64, 6> counts{};     // numeric values per series (order as LogRecord::values)
-    std::array<double, 6> sums{};       // their sum per series
+    qint64 start_msecs = 0;          // the period's start, ms since the epoch
+    qint64 rows = 0;                 // rows whose time falls in the period
+    std::array<qint64, 6> counts{};  // numeric values per series (order as LogRecord::values)
+    std::array<double, 6> sums{};    // their sum per series
 
     // Counts a row; "-" and text count as a row but add no value.
     void add(const LogRecord& record);

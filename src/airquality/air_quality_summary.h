@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+#include <optional>
+#include <span>
+
+#include "airquality/aqi.h"
+#include "airquality/daily_means.h"
+#include "airquality/hourly_means.h"
+
+// The figures shown for a range, per pollutant, computed from hourly means alone.
+
+struct LatestNowCast {
+    qint64 hour_start_msecs = 0;
+    double concentration = 0;  // truncated as the AQI reads it
+    std::optional<Aqi> aqi;
+};
+
+struct PollutantSummary {
+    int days = 0;  // days of the range holding any hour
+    int valid_days = 0;
+    std::optional<double> mean_of_valid_days;
+    double annual_guideline = 0;
+    bool annual_indicative = true;  // the valid days cover less than 75 % of a year
+    int exceedance_days = 0;
+    std::optional<double> highest_daily_mean;  // of the valid days
+    qint64 highest_day_start_msecs = 0;
+    std::optional<LatestNowCast> latest_nowcast;
+    qint64 valid_hours = 0;
+    qint64 hours = 0;  // hours of the range, measured or not
+};
+
+struct AirQualitySummary {
+    std::array<PollutantSummary, 2> pollutants;  // PM2.5, then PM10
+    std::optional<Aqi> latest_aqi;               // the higher of the latest NowCast AQIs
+    const PollutantSummary& of(Pollutant pollutant) const {
+        return pollutants[pollutant == Pollutant::Pm2_5 ? 0 : 1];
+    }
+};
+
+// Hours of local standard time from the one holding `from_msecs` to the one holding `to_msecs`.
+qint64 hours_spanned(qint64 from_msecs, qint64 to_msecs, qint64 offset_secs);
+
+// `hours` sorted by start and `days` made of them; `hours_in_range` for the completeness.
+AirQualitySummary summarise_air_quality(std::span<const HourlyMeans> hours,
+                                        std::span<const DailyMeans> days, SeriesSet set,
+                                        qint64 hours_in_range);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "airquality/series_choice.h"
+
+// The US EPA Air Quality Index for PM2.5 and PM10, with the breakpoints as revised in 2024.
+
+enum class AqiCategory {
+    Good,
+    Moderate,
+    UnhealthyForSensitiveGroups,
+    Unhealthy,
+    VeryUnhealthy,
+    Hazardous,
+};
+
+struct Aqi {
+    std::optional<int> value;  // empty above the top segment: "Beyond the AQI"
+    AqiCategory category = AqiCategory::Good;
+    bool operator==(const Aqi&) const = default;
+};
+
+// Truncated as the AQI reads it: to 0.1 µg/m³ for PM2.5, to 1 µg/m³ for PM10.
+double truncate_concentration(Pollutant pollutant, double concentration);
+
+// Truncates, then interpolates linearly inside the segment and rounds half up. Empty for a
+// negative or non-finite concentration.
+std::optional<Aqi> aqi_of(Pollutant pollutant, double concentration);
+
+// The higher of two AQIs ("Beyond the AQI" above every value); empty when both are.
+std::optional<Aqi> overall_aqi(const std::optional<Aqi>& first, const std::optional<Aqi>& second);
+
+// "Good" … "Hazardous".
+QString aqi_category_name(AqiCategory category);
+
+// A segment's lower concentration edge and its category, for drawing the bands.
+struct AqiBand {
+    double low;
+    double high;
+    AqiCategory category;
+};
+// The six segments of a pollutant, lowest first.
+const std::array<AqiBand, 6>& aqi_bands(Pollutant pollutant);

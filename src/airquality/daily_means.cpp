@@ -1,0 +1,33 @@
+#include "airquality/daily_means.h"
+
+DailyMeans daily_means(qint64 day_start_msecs, std::span<const HourlyMeans> hours_of_day) {
+    DailyMeans day;
+    day.start_msecs = day_start_msecs;
+    std::array<double, SERIES_COUNT> sums{};
+    for (const HourlyMeans& hour : hours_of_day) {
+        for (int i = 0; i < SERIES_COUNT; ++i) {
+            if (!hour.valid[i] || !hour.means[i]) continue;
+            ++day.valid_hours[i];
+            sums[i] += *hour.means[i];
+        }
+    }
+    for (int i = 0; i < SERIES_COUNT; ++i) {
+        if (day.valid_hours[i] > 0) day.means[i] = sums[i] / day.valid_hours[i];
+        day.valid[i] = day.valid_hours[i] >= MIN_VALID_HOURS_PER_DAY;
+    }
+    return day;
+}
+
+QList<DailyMeans> daily_means_of(std::span<const HourlyMeans> hours, qint64 offset_secs) {
+    QList<DailyMeans> days;
+    std::size_t first = 0;
+    while (first < hours.size()) {
+        const qint64 day =
+            standard_period_start(hours[first].start_msecs, MSECS_PER_DAY, offset_secs);
+        std::size_t end = first + 1;
+        while (end < hours.size() && hours[end].start_msecs < day + MSECS_PER_DAY) ++end;
+        days.append(daily_means(day, hours.subspan(first, end - first)));
+        first = end;
+    }
+    return days;
+}

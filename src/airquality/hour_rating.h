@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "airquality/aqi.h"
+#include "airquality/daily_means.h"
+#include "airquality/hourly_means.h"
+
+// What an hour and a day are rated as: the hourly AQI comes from the NowCast, the daily AQI from
+// the daily mean.
+
+struct HourRating {
+    std::optional<double> nowcast_pm2_5;  // as computed, before truncation
+    std::optional<double> nowcast_pm10;
+    std::optional<Aqi> aqi_pm2_5;
+    std::optional<Aqi> aqi_pm10;
+    std::optional<Aqi> aqi;  // the higher of the two
+};
+
+// The rating of the last hour of `hours` (sorted by start; up to 11 hours before it matter).
+HourRating rate_hour(std::span<const HourlyMeans> hours, SeriesSet set);
+
+struct DayRating {
+    std::optional<Aqi> aqi_pm2_5;  // empty for a day that is not valid for the pollutant
+    std::optional<Aqi> aqi_pm10;
+    std::optional<Aqi> aqi;
+    std::optional<bool> who_pm2_5_exceeded;  // empty for a day that is not valid
+    std::optional<bool> who_pm10_exceeded;
+};
+
+DayRating rate_day(const DailyMeans& day, SeriesSet set);

@@ -1,0 +1,25 @@
+#include "airquality/hourly_means.h"
+
+#include <algorithm>
+
+double hourly_coverage(qint64 values, qint64 interval_msecs) {
+    return std::min(1.0, static_cast<double>(values) * static_cast<double>(interval_msecs) /
+                             static_cast<double>(MSECS_PER_HOUR));
+}
+
+bool is_valid_hour(qint64 values, qint64 interval_msecs) {
+    return 4 * values * interval_msecs >= 3 * MSECS_PER_HOUR;
+}
+
+HourlyMeans hourly_means(const PeriodSums& hour, qint64 interval_msecs) {
+    HourlyMeans result;
+    result.start_msecs = hour.start_msecs;
+    result.rows = hour.rows;
+    for (int i = 0; i < SERIES_COUNT; ++i) {
+        const qint64 count = hour.counts[i];
+        if (count > 0) result.means[i] = hour.sums[i] / static_cast<double>(count);
+        result.coverage[i] = hourly_coverage(count, interval_msecs);
+        result.valid[i] = count > 0 && is_valid_hour(count, interval_msecs);
+    }
+    return result;
+}

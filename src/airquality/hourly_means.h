@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+#include <optional>
+
+#include "airquality/period_sums.h"
+#include "airquality/series_choice.h"
+
+// One hour's mean of each series, and whether enough of the hour was measured for the mean to
+// count (EPA's 75 % convention).
+struct HourlyMeans {
+    qint64 start_msecs = 0;  // the hour's start in local standard time, ms since the epoch
+    qint64 rows = 0;
+    std::array<std::optional<double>, SERIES_COUNT> means;  // empty where the hour has no value
+    std::array<double, SERIES_COUNT> coverage{};
+    std::array<bool, SERIES_COUNT> valid{};
+};
+
+// min(1, values·Δ / 1 h), Δ being the recording interval.
+double hourly_coverage(qint64 values, qint64 interval_msecs);
+// Coverage of at least 0.75, decided on whole numbers: with 1-s rows 2700 values count, 2699 not.
+bool is_valid_hour(qint64 values, qint64 interval_msecs);
+
+HourlyMeans hourly_means(const PeriodSums& hour, qint64 interval_msecs);

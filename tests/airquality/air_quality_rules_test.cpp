@@ -1,0 +1,369 @@
+#include <QtTest>
+#include <cmath>
+
+#include "airquality/air_quality_summary.h"
+#include "airquality/aqi.h"
+#include "airquality/daily_means.h"
+#include "airquality/hour_rating.h"
+#include "airquality/hourly_means.h"
+#include "airquality/nowcast.h"
+#include "airquality/row_spacing.h"
+#include "airquality/standard_time_text.h"
+#include "airquality/who_guidelines.h"
+
+namespace {
+
+constexpr int ATM_PM2_5 = 4;
+constexpr std::optional<double> NONE;
+
+// An AQI as text: "53 Moderate", "– Hazardous" beyond the AQI, "" for none.
+QString aqi_text(const std::optional<Aqi>& aqi) {
+    if (!aqi) return {};
+    return (aqi->value ? QString::number(*aqi->value) : QStringLiteral("–")) + ' ' +
+           aqi_category_name(aqi->category);
+}
+
+NowCastHours window(std::initializer_list<std::optional<double>> values) {
+    NowCastHours hours;
+    std::copy(values.begin(), values.end(), hours.begin());
+    return hours;
+}
+
+// A valid hour whose six series all have `mean` (an hour of 1-s values).
+HourlyMeans hour_at(qint64 start_msecs, double mean, bool valid = true) {
+    HourlyMeans hour;
+    hour.start_msecs = start_msecs;
+    hour.rows = valid ? 3600 : 100;
+    hour.means.fill(mean);
+    hour.coverage.fill(valid ? 1.0 : 100 / 3600.0);
+    hour.valid.fill(valid);
+    return hour;
+}
+
+// Consecutive valid hours from `start` with the given means.
+QList<HourlyMeans> hours_from(qint64 start, const QList<double>& means) {
+    QList<HourlyMeans> hours;
+    for (const double mean : means)
+        hours.append(hour_at(start + hours.size() * MSECS_PER_HOUR, mean));
+    return hours;
+}
+
+LogRecord row_at(qint64 msecs, double value) {
+    LogRecord row;
+    row.msecs_since_epoch = msecs;
+    row.values.fill(value);
+    row.kinds.fill(LogFieldKind::Number);
+    return row;
+}
+
+qint64 local_msecs(const char* iso) {
+    return QDateTime::fromString(QLatin1String(iso), Qt::ISODate).toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(NowCastHours)
+
+class AirQualityRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aqi_reads_the_segments_data();
+    void aqi_reads_the_segments();
+    void overall_aqi_is_the_higher();
+    void nowcast_weights_data();
+    void nowcast_weights();
+    void nowcast_worked_examples_data();
+    void nowcast_worked_examples();
+    void nowcast_window_skips_missing_and_invalid_hours();
+    void hour_is_valid_from_three_quarters_data();
+    void hour_is_valid_from_three_quarters();
+    void daily_means_data();
+    void daily_means();
+    void exceedance_is_decided_on_the_rounded_mean_data();
+    void exceedance_is_decided_on_the_rounded_mean();
+    void hours_and_days_are_local_standard_time();
+    void summary_of_a_range();
+};
+
+void AirQualityRulesTest::aqi_reads_the_segments_data() {
+    QTest::addColumn<bool>("pm10");
+    QTest::addColumn<double>("concentration");
+    QTest::addColumn<QString>("expected");
+    const auto pm2_5 = [](const char* name, double c, const char* aqi) {
+        QTest::newRow(name) << false << c << QString::fromUtf8(aqi);
+    };
+    const auto pm10 = [](const char* name, double c, const char* aqi) {
+        QTest::newRow(name) << true << c << QString::fromUtf8(aqi);
+    };
+    pm2_5("pm2.5 0", 0.0, "0 Good");
+    pm2_5("pm2.5 9.0", 9.0, "50 Good");
+    pm2_5("pm2.5 9.09 truncates to 9.0", 9.09, "50 Good");
+    pm2_5("pm2.5 9.1", 9.1, "51 Moderate");
+    pm2_5("pm2.5 35.4", 35.4, "100 Moderate");
+    pm2_5("pm2.5 35.49 truncates to 35.4", 35.49, "100 Moderate");
+    pm2_5("pm2.5 35.5", 35.5, "101 Unhealthy for Sensitive Groups");
+    pm2_5("pm2.5 55.5", 55.5, "151 Unhealthy");
+    pm2_5("pm2.5 111.0", 111.0, "190 Unhealthy");
+    pm2_5("pm2.5 225.4", 225.4, "300 Very Unhealthy");
+    pm2_5("pm2.5 225.5", 225.5, "301 Hazardous");
+    pm2_5("pm2.5 325.4", 325.4, "500 Hazardous");
+    pm2_5("pm2.5 325.5 beyond", 325.5, "– Hazardous");
+    pm2_5("pm2.5 negative", -1.0, "");
+    pm10("pm10 50 is good", 50.0, "46 Good");
+    pm10("pm10 54", 54.0, "50 Good");
+    pm10("pm10 54.9 truncates to 54", 54.9, "50 Good");
+    pm10("pm10 55", 55.0, "51 Moderate");
+    pm10("pm10 154", 154.0, "100 Moderate");
+    pm10("pm10 155", 155.0, "101 Unhealthy for Sensitive Groups");
+    pm10("pm10 604", 604.0, "500 Hazardous");
+    pm10("pm10 605 beyond", 605.0, "– Hazardous");
+}
+
+void AirQualityRulesTest::aqi_reads_the_segments() {
+    QFETCH(bool, pm10);
+    QFETCH(double, concentration);
+    QFETCH(QString, expected);
+    QCOMPARE(aqi_text(aqi_of(pm10 ? Pollutant::Pm10 : Pollutant::Pm2_5, concentration)), expected);
+}
+
+void AirQualityRulesTest::overall_aqi_is_the_higher() {
+    const std::optional<Aqi> good = aqi_of(Pollutant::Pm2_5, 5);
+    const std::optional<Aqi> moderate = aqi_of(Pollutant::Pm10, 100);
+    const std::optional<Aqi> top = aqi_of(Pollutant::Pm2_5, 325.4);
+    const std::optional<Aqi> beyond = aqi_of(Pollutant::Pm10, 700);
+    QCOMPARE(overall_aqi(good, moderate), moderate);
+    QCOMPARE(overall_aqi(moderate, good), moderate);
+    QCOMPARE(overall_aqi(top, beyond), beyond);
+    QCOMPARE(overall_aqi(beyond, top), beyond);
+    QCOMPARE(overall_aqi(std::nullopt, good), good);
+    QCOMPARE(overall_aqi(good, std::nullopt), good);
+    QVERIFY(!overall_aqi(std::nullopt, std::nullopt));
+}
+
+void AirQualityRulesTest::nowcast_weights_data() {
+    QTest::addColumn<NowCastHours>("hours");
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<double>("nowcast");  // NaN: none
+    const double none = std::nan("");
+    QTest::newRow("steady air weighs all hours alike") << window({20, 20, 20}) << 1.0 << 20.0;
+    QTest::newRow("cmin/cmax") << window({20, 16}) << 0.8 << (20 + 0.8 * 16) / 1.8;
+    QTest::newRow("at least 0.5") << window({20, 5, 10}) << 0.5
+                                  << (20 + 0.5 * 5 + 0.25 * 10) / 1.75;
+    QTest::newRow("cmax 0 gives 1") << window({0, 0, 0}) << 1.0 << 0.0;
+    QTest::newRow("missing hours are left out, their power is not")
+        << window({20, NONE, 16}) << 0.8 << (20 + 0.64 * 16) / 1.64;
+    QTest::newRow("c1 and c3 are two of three") << window({10, NONE, 10}) << 1.0 << 10.0;
+    QTest::newRow("c2 and c3 are two of three") << window({NONE, 10, 10}) << 1.0 << 10.0;
+    QTest::newRow("c1 alone is too few") << window({10, NONE, NONE, 10, 10, 10}) << 1.0 << none;
+    QTest::newRow("old hours count for the weight")
+        << window({20, 20, NONE, NONE, NONE, NONE, NONE, NONE, NONE, NONE, NONE, 14}) << 0.7
+        << (20 + 0.7 * 20 + std::pow(0.7, 11) * 14) / (1 + 0.7 + std::pow(0.7, 11));
+}
+
+void AirQualityRulesTest::nowcast_weights() {
+    QFETCH(NowCastHours, hours);
+    QFETCH(double, weight);
+    QFETCH(double, nowcast);
+    QCOMPARE(nowcast_weight(hours).value_or(-1), weight);
+    const std::optional<double> computed = ::nowcast(hours);
+    if (std::isnan(nowcast)) {
+        QVERIFY(!computed);
+    } else {
+        QVERIFY(computed);
+        QVERIFY2(std::abs(*computed - nowcast) < 1e-9, qPrintable(QString::number(*computed)));
+    }
+}
+
+void AirQualityRulesTest::nowcast_worked_examples_data() {
+    QTest::addColumn<NowCastHours>("hours");
+    QTest::addColumn<QString>("nowcast");
+    QTest::addColumn<QString>("aqi");
+    QTest::newRow("10 x12") << window({10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10}) << "10.0"
+                            << "53 Moderate";
+    QTest::newRow("a falling day")
+        << window({150, 100, 60, 40, 20, 15, 12, 10, 10, 10, 10, 10}) << "111.0"
+        << "190 Unhealthy";
+    QTest::newRow("two recent hours missing")
+        << window({NONE, NONE, 20, 10, 10, 10, 10, 10, 10, 10, 10, 10}) << ""
+        << "";
+    QTest::newRow("35.45 x12") << window({35.45, 35.45, 35.45, 35.45, 35.45, 35.45, 35.45, 35.45,
+                                          35.45, 35.45, 35.45, 35.45})
+                               << "35.4"
+                               << "100 Moderate";
+}
+
+void AirQualityRulesTest::nowcast_worked_examples() {
+    QFETCH(NowCastHours, hours);
+    QFETCH(QString, nowcast);
+    QFETCH(QString, aqi);
+    const std::optional<double> value = ::nowcast(hours);
+    QCOMPARE(value ? QString::number(truncate_concentration(Pollutant::Pm2_5, *value), 'f', 1)
+                   : QString(),
+             nowcast);
+    QCOMPARE(aqi_text(value ? aqi_of(Pollutant::Pm2_5, *value) : std::nullopt), aqi);
+}
+
+void AirQualityRulesTest::nowcast_window_skips_missing_and_invalid_hours() {
+    const qint64 start = local_msecs("2026-03-02T00:00:00");
+    // Hours 0..4 with hour 2 absent from the list and hour 3 not valid.
+    QList<HourlyMeans> hours{hour_at(start, 10), hour_at(start + MSECS_PER_HOUR, 11),
+                             hour_at(start + 3 * MSECS_PER_HOUR, 13, false),
+                             hour_at(start + 4 * MSECS_PER_HOUR, 14)};
+    QCOMPARE(nowcast_hours(hours, ATM_PM2_5), window({14, NONE, NONE, 11, 10}));
+    // The hour 12 hours back is out of the window.
+    hours.append(hour_at(start + 12 * MSECS_PER_HOUR, 20));
+    QCOMPARE(nowcast_hours(hours, ATM_PM2_5),
+             window({20, NONE, NONE, NONE, NONE, NONE, NONE, NONE, 14, NONE, NONE, 11}));
+    QVERIFY(!rate_hour(hours, SeriesSet::Atm).nowcast_pm2_5);
+}
+
+void AirQualityRulesTest::hour_is_valid_from_three_quarters_data() {
+    QTest::addColumn<int>("values");
+    QTest::addColumn<int>("interval_secs");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("coverage");
+    QTest::newRow("2700 1-s values") << 2700 << 1 << true << 0.75;
+    QTest::newRow("2699 1-s values") << 2699 << 1 << false << 2699 / 3600.0;
+    QTest::newRow("45 of 60-s") << 45 << 60 << true << 0.75;
+    QTest::newRow("44 of 60-s") << 44 << 60 << false << 44 / 60.0;
+    QTest::newRow("coverage at most 1") << 3600 << 2 << true << 1.0;
+}
+
+void AirQualityRulesTest::hour_is_valid_from_three_quarters() {
+    QFETCH(int, values);
+    QFETCH(int, interval_secs);
+    QFETCH(bool, valid);
+    QFETCH(double, coverage);
+    // Rows of one hour with a second of the hour's values as "-": they count as rows, not values.
+    const qint64 hour_start = local_msecs("2026-07-01T10:00:00");
+    PeriodSums sums;
+    sums.start_msecs = hour_start;
+    RowSpacing spacing;
+    for (int i = 0; i <= values; ++i) {
+        LogRecord row = row_at(hour_start + qint64(i) * interval_secs * 1000, 12);
+        if (i == values) row.kinds[ATM_PM2_5] = LogFieldKind::Missing;
+        if (i > 0) spacing.add_gap(qint64(interval_secs) * 1000);
+        if (row.msecs_since_epoch < hour_start + MSECS_PER_HOUR) sums.add(row);
+    }
+    QCOMPARE(spacing.median_msecs(), qint64(interval_secs) * 1000);
+    const HourlyMeans hour = hourly_means(sums, spacing.median_msecs());
+    QCOMPARE(hour.valid[ATM_PM2_5], valid);
+    QCOMPARE(hour.coverage[ATM_PM2_5], coverage);
+    QCOMPARE(hour.means[ATM_PM2_5], std::optional<double>(12));
+}
+
+void AirQualityRulesTest::daily_means_data() {
+    QTest::addColumn<QList<double>>("valid_hours");
+    QTest::addColumn<int>("invalid_hours");  // at 500, which must not count
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("mean");
+    QTest::addColumn<QString>("aqi");
+    QTest::addColumn<int>("exceeded");  // -1: not rated
+    QList<double> quiet(23, 5.0);
+    quiet.append(100);
+    QTest::newRow("23 h at 5 and 1 h at 100") << quiet << 0 << true << "8.96"
+                                              << "49 Good" << 0;
+    QList<double> halves(12, 14.0);
+    halves.append(QList<double>(12, 17.0));
+    QTest::newRow("12 h at 14 and 12 h at 17") << halves << 0 << true << "15.50"
+                                               << "63 Moderate" << 1;
+    QTest::newRow("17 valid hours") << QList<double>(17, 40.0) << 7 << false << "40.00"
+                                    << "" << -1;
+    QTest::newRow("18 valid hours") << QList<double>(18, 40.0) << 6 << true << "40.00"
+                                    << "112 Unhealthy for Sensitive Groups" << 1;
+}
+
+void AirQualityRulesTest::daily_means() {
+    QFETCH(QList<double>, valid_hours);
+    QFETCH(int, invalid_hours);
+    QFETCH(bool, valid);
+    QFETCH(QString, mean);
+    QFETCH(QString, aqi);
+    QFETCH(int, exceeded);
+    const qint64 day = local_msecs("2026-01-15T00:00:00");
+    QList<HourlyMeans> hours = hours_from(day, valid_hours);
+    for (int i = 0; i < invalid_hours; ++i) {
+        hours.append(hour_at(day + hours.size() * MSECS_PER_HOUR, 500, false));
+    }
+    const QList<DailyMeans> days = daily_means_of(hours, 3600);
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].start_msecs, day);
+    QCOMPARE(days[0].valid[ATM_PM2_5], valid);
+    QCOMPARE(days[0].valid_hours[ATM_PM2_5], valid_hours.size());
+    QCOMPARE(QString::number(days[0].means[ATM_PM2_5].value_or(-1), 'f', 2), mean);
+    const DayRating rating = rate_day(days[0], SeriesSet::Atm);
+    QCOMPARE(aqi_text(rating.aqi_pm2_5), aqi);
+    QCOMPARE(rating.who_pm2_5_exceeded ? int(*rating.who_pm2_5_exceeded) : -1, exceeded);
+}
+
+void AirQualityRulesTest::exceedance_is_decided_on_the_rounded_mean_data() {
+    QTest::addColumn<bool>("pm10");
+    QTest::addColumn<double>("mean");
+    QTest::addColumn<bool>("exceeded");
+    QTest::newRow("15.0") << false << 15.0 << false;
+    QTest::newRow("15.04 rounds to 15.0") << false << 15.04 << false;
+    QTest::newRow("15.05 rounds to 15.1") << false << 15.05 << true;
+    QTest::newRow("45.04") << true << 45.04 << false;
+    QTest::newRow("45.05") << true << 45.05 << true;
+}
+
+void AirQualityRulesTest::exceedance_is_decided_on_the_rounded_mean() {
+    QFETCH(bool, pm10);
+    QFETCH(double, mean);
+    QFETCH(bool, exceeded);
+    QCOMPARE(is_exceedance_day(pm10 ? Pollutant::Pm10 : Pollutant::Pm2_5, mean), exceeded);
+}
+
+void AirQualityRulesTest::hours_and_days_are_local_standard_time() {
+    QCOMPARE(standard_offset_secs(), 3600);
+    // 14:30 summer time is 13:30 standard time: the hour is labelled 13:00+01:00.
+    const qint64 afternoon = local_msecs("2026-07-01T14:30:00");
+    const qint64 hour = standard_period_start(afternoon, MSECS_PER_HOUR, 3600);
+    QCOMPARE(standard_time_text(hour, 3600), QStringLiteral("2026-07-01T13:00:00+01:00"));
+    // 00:30 summer time on 2 July is still 1 July in standard time; that day began at 01:00.
+    const qint64 past_midnight = local_msecs("2026-07-02T00:30:00");
+    const qint64 day = standard_period_start(past_midnight, MSECS_PER_DAY, 3600);
+    QCOMPARE(standard_date_text(day, 3600), QStringLiteral("2026-07-01"));
+    QCOMPARE(day, local_msecs("2026-07-01T01:00:00"));
+    QCOMPARE(standard_period_start(local_msecs("2026-07-02T01:00:00"), MSECS_PER_DAY, 3600),
+             local_msecs("2026-07-02T01:00:00"));
+    // A summer day of standard time has 24 hours, as every day has.
+    QCOMPARE(hours_spanned(day, day + MSECS_PER_DAY - 1, 3600), 24);
+}
+
+void AirQualityRulesTest::summary_of_a_range() {
+    // Three days: a clean one, an exceedance day, and a short day that is not valid.
+    const qint64 start = local_msecs("2026-01-10T00:00:00");
+    QList<double> means(24, 8.0);
+    means.append(QList<double>(24, 20.0));
+    means.append(QList<double>(10, 30.0));
+    const QList<HourlyMeans> hours = hours_from(start, means);
+    const QList<DailyMeans> days = daily_means_of(hours, 3600);
+    const qint64 range_hours = hours_spanned(start, start + 3 * MSECS_PER_DAY - 1, 3600);
+    const AirQualitySummary summary =
+        summarise_air_quality(hours, days, SeriesSet::Atm, range_hours);
+    const PollutantSummary& pm2_5 = summary.of(Pollutant::Pm2_5);
+    QCOMPARE(pm2_5.days, 3);
+    QCOMPARE(pm2_5.valid_days, 2);
+    QCOMPARE(pm2_5.exceedance_days, 1);
+    QCOMPARE(pm2_5.mean_of_valid_days, std::optional<double>(14.0));
+    QCOMPARE(pm2_5.annual_guideline, 5.0);
+    QVERIFY(pm2_5.annual_indicative);
+    QCOMPARE(pm2_5.highest_daily_mean, std::optional<double>(20.0));
+    QCOMPARE(pm2_5.highest_day_start_msecs, start + MSECS_PER_DAY);
+    QCOMPARE(pm2_5.valid_hours, 58);
+    QCOMPARE(pm2_5.hours, 72);
+    QVERIFY(pm2_5.latest_nowcast);
+    QCOMPARE(pm2_5.latest_nowcast->hour_start_msecs, hours.back().start_msecs);
+    // Ten hours at 30 and two at 20 before them: w = 2/3.
+    QCOMPARE(pm2_5.latest_nowcast->concentration, 29.9);
+    QCOMPARE(aqi_text(pm2_5.latest_nowcast->aqi), QStringLiteral("90 Moderate"));
+    QCOMPARE(aqi_text(summary.of(Pollutant::Pm10).latest_nowcast->aqi), QStringLiteral("27 Good"));
+    QCOMPARE(aqi_text(summary.latest_aqi), QStringLiteral("90 Moderate"));
+    const PollutantSummary& pm10 = summary.of(Pollutant::Pm10);
+    QCOMPARE(pm10.exceedance_days, 0);
+    QCOMPARE(pm10.annual_guideline, 15.0);
+}
+
+QTEST_GUILESS_MAIN(AirQualityRulesTest)
+#include "air_quality_rules_test.moc"
