@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -7,8 +9,8 @@
 #include <optional>
 #include <span>
 
-#include "airquality/row_spacing.h"
 #include "logfile/log_reader.h"
+#include "logfile/log_rollups.h"
 
 // What the rows themselves say about the sensor, kept as short episodes so months of rows leave a
 // small list that any range can be summarised from.
@@ -26,7 +28,7 @@ constexpr qint64 UNCHANGED_MSECS = 10 * 60 * 1000;
 struct HealthEpisode {
     HealthFinding kind;
     qint64 first_msecs;  // the first row with the finding; for a gap the row before it
-    qint64 end_msecs;    // the last such row plus one interval; for a gap the row after it
+    qint64 end_msecs;    // the last row with it; for a gap the row after it
     qint64 rows;         // rows with the finding; 0 for a gap
     bool operator==(const HealthEpisode&) const = default;
 };
@@ -36,34 +38,60 @@ QString health_finding_name(HealthFinding kind);
 // "size_order", "unchanged", "gap", "missing" as the report keys them.
 QString health_finding_key(HealthFinding kind);
 
-// The gap threshold for recording interval Δ: max(3Δ, Δ + 2 s); 0 while Δ is unknown.
-qint64 gap_threshold_msecs(qint64 interval_msecs);
-
 // Fed the rows in time order; a row that runs back in time (a clock set back) starts afresh.
+// A file read in parts gives one tracker per part, joined in order afterwards.
 class SensorHealthTracker {
 public:
     void add(const LogRecord& row);
+    // Takes in the tracker of the rows that directly follow this one's.
+    void join(const SensorHealthTracker& next);
 
     // Ended episodes, then the ones still going on.
     QList<HealthEpisode> episodes() const;
-    // The spacing of the rows seen, which also gives the recording interval.
-    const RowSpacing& spacing() const { return spacing_; }
+    // The spacing of the rows seen, which also gives the recording interval Δ.
+    const SpacingEstimate& spacing() const { return spacing_; }
     // Drops episodes that ended before `msecs`, for a tracker that runs for months.
     void forget_before(qint64 msecs);
 
+    QByteArray save() const;
+    bool restore(QByteArrayView saved);
+
 private:
-    void extend(HealthFinding kind, qint64 row_msecs, qint64 interval_msecs);
+    // A run of rows with the same six values.
+    struct Run {
+        std::array<double, 6> values{};
+        qint64 first_msecs = 0;
+        qint64 last_msecs = 0;
+        qint64 rows = 0;  // 0: no run
+    };
+
+    // Gaps are judged by the recording interval, known after a few spacings: the first ones
+    // wait for it. False when the spacing is a gap.
+    static constexpr qint64 SPACINGS_BEFORE_GAPS = 8;
+    bool check_spacing(qint64 previous_msecs, qint64 msecs);
+    void resolve_early_spacings();
+    qint64 spacings_seen() const;
+
+    void extend(HealthFinding kind, qint64 row_msecs);
     void close(HealthFinding kind);
     void close_all();
+    void end_run();
+    void update_unchanged();
+    // Takes the episode of `kind` that began with this tracker's first row out of its lists.
+    std::optional<HealthEpisode> take_leading(HealthFinding kind);
 
-    RowSpacing spacing_;
+    SpacingEstimate spacing_;
+    QList<std::pair<qint64, qint64>> early_spacings_;  // rows' times, before the interval is known
+    // Where the first gap among them began: what began before it does not run on into a part
+    // joined in front.
+    std::optional<qint64> first_early_gap_msecs_;
     QList<HealthEpisode> ended_;
     std::array<std::optional<HealthEpisode>, HEALTH_FINDING_COUNT> open_;
+    std::optional<qint64> first_msecs_;
     std::optional<qint64> previous_msecs_;
-    // The current run of unchanged values.
-    std::array<double, 6> run_values_{};
-    qint64 run_first_msecs_ = 0;
-    qint64 run_rows_ = 0;  // 0: no run
+    Run run_;
+    Run leading_run_;  // the run that began with the first row, as far as it went
+    bool run_is_leading_ = false;
 };
 
 // One finding over a range: episodes that overlap it, their rows, the time they cover inside it,

@@ -7,9 +7,9 @@
 #include "airquality/hour_rating.h"
 #include "airquality/hourly_means.h"
 #include "airquality/nowcast.h"
-#include "airquality/row_spacing.h"
 #include "airquality/standard_time_text.h"
 #include "airquality/who_guidelines.h"
+#include "logfile/log_rollups.h"
 
 namespace {
 
@@ -238,15 +238,15 @@ void AirQualityRulesTest::hour_is_valid_from_three_quarters() {
     const qint64 hour_start = local_msecs("2026-07-01T10:00:00");
     PeriodSums sums;
     sums.start_msecs = hour_start;
-    RowSpacing spacing;
+    SpacingEstimate spacing;
     for (int i = 0; i <= values; ++i) {
         LogRecord row = row_at(hour_start + qint64(i) * interval_secs * 1000, 12);
         if (i == values) row.kinds[ATM_PM2_5] = LogFieldKind::Missing;
-        if (i > 0) spacing.add_gap(qint64(interval_secs) * 1000);
+        if (i > 0) spacing.add(row.msecs_since_epoch - interval_secs * 1000, row.msecs_since_epoch);
         if (row.msecs_since_epoch < hour_start + MSECS_PER_HOUR) sums.add(row);
     }
-    QCOMPARE(spacing.median_msecs(), qint64(interval_secs) * 1000);
-    const HourlyMeans hour = hourly_means(sums, spacing.median_msecs());
+    QCOMPARE(spacing.interval_msecs(), qint64(interval_secs) * 1000);
+    const HourlyMeans hour = hourly_means(sums, spacing.interval_msecs());
     QCOMPARE(hour.valid[ATM_PM2_5], valid);
     QCOMPARE(hour.coverage[ATM_PM2_5], coverage);
     QCOMPARE(hour.means[ATM_PM2_5], std::optional<double>(12));

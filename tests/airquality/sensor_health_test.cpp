@@ -47,6 +47,17 @@ QString episode_text(const HealthEpisode& e) {
         .arg(e.rows);
 }
 
+// The episodes found, in time order.
+QStringList episode_texts(const SensorHealthTracker& tracker) {
+    QList<HealthEpisode> episodes = tracker.episodes();
+    std::sort(episodes.begin(), episodes.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first_msecs, a.end_msecs) < std::tie(b.first_msecs, b.end_msecs);
+    });
+    QStringList texts;
+    for (const HealthEpisode& episode : episodes) texts.append(episode_text(episode));
+    return texts;
+}
+
 }  // namespace
 
 class SensorHealthTest : public QObject {
@@ -56,6 +67,7 @@ private slots:
     void findings();
     void range_summary_clips_episodes();
     void forgotten_episodes_leave_the_list();
+    void damaged_saved_state_is_refused();
 };
 
 void SensorHealthTest::findings_data() {
@@ -70,17 +82,17 @@ void SensorHealthTest::findings_data() {
                .add(3, 1, [](qint64) { return std::array<double, 6>{8, 6, 9, 5, 6, 9}; })
                .add(10, 1, fine)
                .rows
-        << QStringList{"size_order 10-13 rows 3"};
+        << QStringList{"size_order 10-12 rows 3"};
     QTest::newRow("PM2.5 above PM10 in ATM only")
         << Feed()
                .add(10, 1, fine)
                .add(1, 1, [](qint64) { return std::array<double, 6>{5, 6, 9, 5, 10, 9}; })
                .add(10, 1, fine)
                .rows
-        << QStringList{"size_order 10-11 rows 1"};
+        << QStringList{"size_order 10-10 rows 1"};
     QTest::newRow("unchanged for 10 min")
         << Feed().add(10, 1, fine).add(601, 1, same).add(5, 1, fine).rows
-        << QStringList{"unchanged 10-611 rows 601"};
+        << QStringList{"unchanged 10-610 rows 601"};
     QTest::newRow("unchanged for a second less")
         << Feed().add(10, 1, fine).add(600, 1, same).add(5, 1, fine).rows << QStringList();
     QTest::newRow("zeros are clean air, not a stuck sensor")
@@ -88,6 +100,8 @@ void SensorHealthTest::findings_data() {
     QTest::newRow("a gap past three intervals")
         << Feed().add(20, 1, fine).pause(3).add(20, 1, fine).rows
         << QStringList{"gap 19-23 rows 0"};
+    QTest::newRow("a gap among the first rows")
+        << Feed().add(3, 1, fine).pause(5).add(20, 1, fine).rows << QStringList{"gap 2-8 rows 0"};
     QTest::newRow("three intervals are no gap")
         << Feed().add(20, 1, fine).pause(2).add(20, 1, fine).rows << QStringList();
     QTest::newRow("10-s rows: a gap past 30 s")
@@ -100,7 +114,7 @@ void SensorHealthTest::findings_data() {
                .add(5, 1, fine)
                .add(1, 1, [](qint64) { return std::array<double, 6>{5, 6, 9, -1, 6, 9}; })
                .rows
-        << QStringList{"missing 10-12 rows 2", "missing 17-18 rows 1"};
+        << QStringList{"missing 10-11 rows 2", "missing 17-17 rows 1"};
     QTest::newRow("a gap ends an unchanged run")
         << Feed().add(10, 1, fine).add(400, 1, same).pause(10).add(400, 1, same).rows
         << QStringList{"gap 409-420 rows 0"};
@@ -111,9 +125,19 @@ void SensorHealthTest::findings() {
     QFETCH(QStringList, episodes);
     SensorHealthTracker tracker;
     for (const LogRecord& record : rows) tracker.add(record);
-    QStringList found;
-    for (const HealthEpisode& episode : tracker.episodes()) found.append(episode_text(episode));
-    QCOMPARE(found, episodes);
+    QCOMPARE(episode_texts(tracker), episodes);
+
+    // A file read in parts, each part tracked apart and joined, finds the same, wherever it is
+    // cut; so does a tracker saved and restored halfway.
+    for (qsizetype cut = 1; cut < rows.size(); cut += std::max<qsizetype>(1, rows.size() / 97)) {
+        SensorHealthTracker first;
+        SensorHealthTracker second;
+        for (qsizetype i = 0; i < rows.size(); ++i) (i < cut ? first : second).add(rows[i]);
+        SensorHealthTracker restored;
+        QVERIFY(restored.restore(first.save()));
+        restored.join(second);
+        QVERIFY2(episode_texts(restored) == episodes, qPrintable(QString::number(cut)));
+    }
 }
 
 void SensorHealthTest::range_summary_clips_episodes() {
@@ -139,7 +163,22 @@ void SensorHealthTest::forgotten_episodes_leave_the_list() {
     tracker.forget_before(20'000);
     QCOMPARE(tracker.episodes().size(), 1);
     QCOMPARE(tracker.episodes()[0].first_msecs, 24'000);
-    QCOMPARE(tracker.spacing().median_msecs(), 1000);
+    QCOMPARE(tracker.spacing().interval_msecs(), 1000);
+}
+
+void SensorHealthTest::damaged_saved_state_is_refused() {
+    SensorHealthTracker tracker;
+    Feed feed;
+    feed.add(10, 1, fine).pause(5).add(10, 1, fine);
+    for (const LogRecord& record : feed.rows) tracker.add(record);
+    const QByteArray saved = tracker.save();
+    SensorHealthTracker restored;
+    QVERIFY(!restored.restore(saved.left(saved.size() - 1)));
+    QVERIFY(!restored.restore(saved + 'x'));
+    QVERIFY(!restored.restore(QByteArray(1, char(9)) + saved.mid(1)));
+    QVERIFY(restored.episodes().isEmpty());
+    QVERIFY(restored.restore(saved));
+    QCOMPARE(restored.episodes(), tracker.episodes());
 }
 
 QTEST_GUILESS_MAIN(SensorHealthTest)
