@@ -1,7 +1,5 @@
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cstdint>
 
 #ifdef Q_OS_LINUX
@@ -104,16 +102,4 @@ LogReadResult read_log_file(const QString& path, const LogReadProgress& progress
     }
     result.consumed_bytes = splitter.consumed_bytes();
     return result;
-}
-
-QString newest_log_in(const QString& folder) {
-    static const QRegularExpression log_name(QStringLiteral(R"(^pm_log_\d{8}_\d{6}\.txt$)"));
-    const QDir dir(folder);
-    // Sorted by name, which sorts by the start time the names hold.
-    const QStringList names =
-        dir.entryList({QStringLiteral("pm_log_*.txt")}, QDir::Files, QDir::Name | QDir::Reversed);
-    for (const QString& name : names) {
-        if (log_name.match(name).hasMatch()) return dir.filePath(name);
-    }
-    return {};
 }

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-// Reading the measurement log back: one row at a time, a whole file, or the newest log of a folder.
+// Reading the measurement log back: one row at a time or a whole file.
 
 // What one value column of a row holds.
 enum class LogFieldKind : std::uint8_t { Number, Missing /* "-" */, Text /* anything else */ };
@@ -106,7 +106,3 @@ using LogReadProgress = std::function<void(qint64 bytes_done, qint64 bytes_total
 // set. A last line without its line feed is left for a follower.
 LogReadResult read_log_file(const QString& path, const LogReadProgress& progress = {},
                             const std::atomic<bool>* cancel = nullptr);
-
-// The newest "pm_log_YYYYMMDD_HHMMSS.txt" in `folder` by the start time in its name, as a full
-// path; empty when there is none.
-QString newest_log_in(const QString& folder);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "logfile/log_folder.h"
 #include "logfile/log_tail.h"
 
 namespace {
@@ -68,20 +69,22 @@ void RecordingWatcher::look_at_folder() {
     // A folder that was removed and made again needs a new watch.
     if (!folder_watcher_.directories().contains(folder_)) folder_watcher_.addPath(folder_);
 
-    const QString newest = newest_log_in(folder_);
+    const std::optional<LogFileEntry> newest = most_recent_log_in(folder_);
     const bool first_look = std::exchange(first_look_, false);
-    if (newest.isEmpty() || newest == followed_) return;
-    // Recording names carry their start time, so a name after the followed one is a recording
-    // that started since. An older file that became the newest (the followed one was deleted)
-    // holds nothing new: it is followed from its end.
-    Start start = Start::AtEnd;
+    if (const std::optional<LogFileEntry> followed = log_file_entry(followed_)) {
+        followed_modified_nsecs_ = followed->modified_nsecs;
+    }
+    if (!newest || newest->path == followed_) return;
+    // The recording written to most recently is where the monitor records now, whatever its
+    // name says. One that became the most recent because the followed file was deleted holds
+    // nothing new: it is followed from its end.
+    Start start = Start::FromFirstRow;
     if (first_look) {
         start = Start::AtEndWithCurrentRow;
-    } else if (followed_.isEmpty() ||
-               QFileInfo(newest).fileName() > QFileInfo(followed_).fileName()) {
-        start = Start::FromFirstRow;
+    } else if (!followed_.isEmpty() && newest->modified_nsecs <= followed_modified_nsecs_) {
+        start = Start::AtEnd;
     }
-    follow(newest, start);
+    follow(newest->path, start);
 }
 
 void RecordingWatcher::follow(const QString& path, Start start) {

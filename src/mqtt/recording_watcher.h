@@ -46,6 +46,7 @@ private:
     QString folder_;
     QString file_;
     QString followed_;
+    qint64 followed_modified_nsecs_ = 0;  // when the followed file was last seen written
     LogFollower follower_;
     QFileSystemWatcher folder_watcher_;  // tells at once where the file system can
     QTimer folder_poll_;                 // and where it cannot, or the folder was replaced

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "logfile/log_folder.h"
 #include "viewer/background_load.h"
 #include "viewer/log_chart.h"
 #include "viewer/view_export.h"
@@ -56,7 +57,11 @@ int run_window(const ViewerOptions& options) {
     ViewerWindow window;
     window.show();
     QString path = options.log_path;
-    if (path.isEmpty()) path = newest_log_in(desktop_folder());
+    if (path.isEmpty()) {
+        if (const std::optional<LogFileEntry> newest = most_recent_log_in(desktop_folder())) {
+            path = newest->path;
+        }
+    }
     if (path.isEmpty()) {
         window.show_message(
             QCoreApplication::translate("viewer",

@@ -61,7 +61,6 @@ private slots:
     void unusable_path_is_named_data();
     void unusable_path_is_named();
     void big_file_reports_progress_and_can_be_cancelled();
-    void newest_log_is_found_by_its_name();
     void tail_gives_the_last_row_and_where_lines_end_data();
     void tail_gives_the_last_row_and_where_lines_end();
 };
@@ -323,19 +322,6 @@ void LogReaderTest::big_file_reports_progress_and_can_be_cancelled() {
         path, [&](qint64, qint64) { cancel = true; }, &cancel);
     QVERIFY(cancelled.cancelled);
     QVERIFY(!cancelled.error);
-}
-
-void LogReaderTest::newest_log_is_found_by_its_name() {
-    QTemporaryDir dir;
-    QCOMPARE(newest_log_in(dir.path()), QString());
-    for (const char* name :
-         {"pm_log_20260101_000000.txt", "pm_log_20261231_235959.txt", "pm_log_20240615_120000.txt",
-          "pm_log_newest.txt", "notes.txt", "pm_log_20270101_000000.txt.bak"}) {
-        write_file(dir.filePath(QLatin1String(name)), HEADER + '\n');
-    }
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pm_log_20280101_000000.txt")));
-    QCOMPARE(newest_log_in(dir.path()), dir.filePath(QStringLiteral("pm_log_20261231_235959.txt")));
-    QCOMPARE(newest_log_in(dir.filePath(QStringLiteral("missing"))), QString());
 }
 
 void LogReaderTest::tail_gives_the_last_row_and_where_lines_end_data() {
