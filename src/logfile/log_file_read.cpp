@@ -53,6 +53,7 @@ LogReadResult read_log_file(const QString& path, const LogReadProgress& progress
                       static_cast<std::size_t>(result.records.capacity()) * sizeof(LogRecord));
 
     LogLineSplitter splitter;
+    LogTimeOrder order;
     bool not_a_log = false;
     QByteArray file_start;
     bool header_seen = false;
@@ -79,7 +80,7 @@ LogReadResult read_log_file(const QString& path, const LogReadProgress& progress
             }
             // Empty lines and a repeated header are not rows, so they do not count as skipped.
             if (line.isEmpty() || is_log_header(line)) return;
-            if (std::optional<LogRecord> record = parse_log_row(line)) {
+            if (std::optional<LogRecord> record = parse_log_row(line, order)) {
                 result.records.append(*record);
             } else {
                 ++result.skipped_rows;

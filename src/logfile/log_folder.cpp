@@ -43,6 +43,12 @@ bool is_log_file_name(QStringView name) {
            minute <= 59 && second >= 0 && second <= 59;
 }
 
+std::optional<FileIdentity> open_file_identity(const QFile& file) {
+    struct stat status = {};
+    if (file.handle() < 0 || ::fstat(file.handle(), &status) != 0) return std::nullopt;
+    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino)};
+}
+
 std::optional<LogFileEntry> log_file_entry(const QString& path) {
     struct stat status = {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {

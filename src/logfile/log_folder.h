@@ -31,6 +31,11 @@ struct LogFileEntry {
 // Whether `name` is a recording's name with a real date and time (no 31 April, no hour 24).
 bool is_log_file_name(QStringView name);
 
+class QFile;
+
+// The identity of an open file; nothing when the system cannot tell.
+std::optional<FileIdentity> open_file_identity(const QFile& file);
+
 // What the file system says about one file; nothing when it is missing or not a regular file.
 std::optional<LogFileEntry> log_file_entry(const QString& path);
 

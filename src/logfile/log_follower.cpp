@@ -33,10 +33,15 @@ LogFollower::LogFollower(OnShrink on_shrink, QObject* parent)
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollower::read_new_lines);
 }
 
-void LogFollower::follow(const QString& path, qint64 start_offset) {
+void LogFollower::follow(const QString& path, qint64 start_offset,
+                         std::optional<qint64> previous_row_msecs) {
     stop();
     path_ = path;
     consumed_ = std::max<qint64>(0, start_offset);
+    identity_.reset();
+    caught_up_ = true;
+    order_.reset();
+    if (previous_row_msecs) order_.follow_row_at(*previous_row_msecs);
     rejected_ = false;
     reported_.clear();
     following_ = true;
@@ -63,11 +68,17 @@ void LogFollower::watch_if_needed() {
     if (!watcher_->files().contains(path_)) watcher_->addPath(path_);
 }
 
+void LogFollower::read_from_start() {
+    rejected_ = false;
+    consumed_ = 0;
+    order_.reset();
+    emit restarted();
+}
+
 void LogFollower::handle_shrink(QFile& file, qint64 size) {
     rejected_ = false;
     if (on_shrink_ == OnShrink::ReadFromStart) {
-        consumed_ = 0;
-        emit restarted();
+        read_from_start();
         return;
     }
     // Rows up to the new end count as known; a line still being written there will be read
@@ -85,6 +96,14 @@ void LogFollower::read_new_lines() {
         return;
     }
     watch_if_needed();
+    const std::optional<FileIdentity> identity = open_file_identity(file);
+    if (identity_ && identity && *identity != *identity_) {
+        identity_ = identity;
+        read_from_start();
+        // A receiver of restarted() may have stopped or moved this follower.
+        if (!following_ || file.fileName() != path_) return;
+    }
+    if (identity) identity_ = identity;
     const qint64 size = file.size();
     if (size < consumed_) {
         handle_shrink(file, size);
@@ -116,7 +135,7 @@ void LogFollower::read_new_lines() {
                 return;
             }
             if (line.isEmpty() || is_log_header(line)) return;
-            if (std::optional<LogRecord> record = parse_log_row(line)) {
+            if (std::optional<LogRecord> record = parse_log_row(line, order_)) {
                 rows.append(*record);
             } else {
                 ++skipped;
@@ -129,6 +148,7 @@ void LogFollower::read_new_lines() {
         return;
     }
     consumed_ += splitter.consumed_bytes();
+    caught_up_ = file.pos() >= size;
     if (!rows.isEmpty()) emit rows_appended(rows);
     if (skipped > 0) emit rows_skipped(skipped);
     if (following_ && file.pos() < size) next_turn_->start();

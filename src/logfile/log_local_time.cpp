@@ -1,49 +1,65 @@
 #include "logfile/log_local_time.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 constexpr qint64 DAY_SECS = 86400;
+// How far a row may lie before the row above it and still be taken as in the same pass: a clock
+// stepped back by a few seconds, two rows in one second. A row of the second pass lies about an
+// hour before the first-pass reading of the row above it.
+constexpr qint64 BACK_STEP_TOLERANCE_MSECS = 10 * 60 * 1000;
 
 // The local time zone's offset from UTC at a UTC instant: always one answer.
 qint64 offset_at(qint64 utc_secs) {
     return QDateTime::fromSecsSinceEpoch(utc_secs, Qt::LocalTime).offsetFromUtc();
 }
 
-// UTC of a local time, given as seconds of a UTC clock showing it. Assumes at most one switch of
-// the offset within a day either side. A local time that comes twice (clocks going back) is
-// taken as the first; one that never comes (clocks going forward) with the offset before the
-// switch, as QDateTime does. QDateTime's own pick for a time that comes twice depends on earlier
-// calls, so it is not used.
-qint64 utc_of_local(qint64 local_secs) {
-    const qint64 before = offset_at(local_secs - DAY_SECS);
-    const qint64 after = offset_at(local_secs + DAY_SECS);
-    if (before == after || offset_at(local_secs - before) == before) return local_secs - before;
-    if (offset_at(local_secs - after) == after) return local_secs - after;
-    return local_secs - before;
-}
-
-// The offset that holds for a stretch of local time (a day or an hour), if one does.
-struct StretchOffset {
-    qint64 key = std::numeric_limits<qint64>::min();
-    bool uniform = false;
-    qint64 offset_secs = 0;
+// The offsets that turn a local time, given as seconds of a UTC clock showing it, into UTC: two
+// when the local time comes twice (earlier instant first), otherwise the same one twice. Assumes
+// at most one switch of the offset within a day either side. QDateTime's own pick for a time that
+// comes twice depends on earlier calls, so it is not used.
+struct Offsets {
+    qint64 first = 0;
+    qint64 second = 0;
+    friend bool operator==(const Offsets&, const Offsets&) = default;
 };
 
-StretchOffset day_offset(qint64 days) {
+Offsets offsets_of_local(qint64 local_secs) {
+    const qint64 before = offset_at(local_secs - DAY_SECS);
+    const qint64 after = offset_at(local_secs + DAY_SECS);
+    if (before == after) return {before, before};
+    const bool before_holds = offset_at(local_secs - before) == before;
+    const bool after_holds = offset_at(local_secs - after) == after;
+    // The larger offset gives the earlier instant.
+    if (before_holds && after_holds) return {std::max(before, after), std::min(before, after)};
+    if (!before_holds && after_holds) return {after, after};
+    return {before, before};
+}
+
+// The offsets that hold for a stretch of local time (a day or an hour), if they do throughout.
+struct StretchOffsets {
+    qint64 key = std::numeric_limits<qint64>::min();
+    bool uniform = false;
+    Offsets offsets;
+};
+
+StretchOffsets day_offsets(qint64 days) {
     const qint64 midnight = days * DAY_SECS;
     // No switch from a day before to a day after: the whole local day has one offset.
     const qint64 before = offset_at(midnight - DAY_SECS);
-    return {days, before == offset_at(midnight + 2 * DAY_SECS), before};
+    return {days, before == offset_at(midnight + 2 * DAY_SECS), {before, before}};
 }
 
-StretchOffset hour_offset(qint64 hour_key) {
-    const qint64 first = hour_key * 3600;
-    const qint64 last = first + 3599;
-    const qint64 offset = first - utc_of_local(first);
-    return {hour_key, offset == last - utc_of_local(last), offset};
+StretchOffsets hour_offsets(qint64 hour_key) {
+    const Offsets first = offsets_of_local(hour_key * 3600);
+    return {hour_key, first == offsets_of_local(hour_key * 3600 + 3599), first};
+}
+
+LocalInstants instants_of(qint64 local_secs, const Offsets& offsets) {
+    return {(local_secs - offsets.first) * 1000, (local_secs - offsets.second) * 1000};
 }
 
 }  // namespace
@@ -58,17 +74,31 @@ qint64 days_since_epoch(int year, int month, int day) {
     return era * 146097 + day_of_era - 719468;
 }
 
-qint64 local_msecs_since_epoch(int year, int month, int day, int hour, int minute, int second) {
+LocalInstants local_instants(int year, int month, int day, int hour, int minute, int second) {
     // One day and one hour per thread: rows come in time order, so these rarely change, and a
     // change of the system's time zone is picked up with the next hour or day.
-    thread_local StretchOffset cached_day;
-    thread_local StretchOffset cached_hour;
+    thread_local StretchOffsets cached_day;
+    thread_local StretchOffsets cached_hour;
     const qint64 days = days_since_epoch(year, month, day);
     const qint64 local_secs = days * DAY_SECS + hour * 3600 + minute * 60 + second;
-    if (cached_day.key != days) cached_day = day_offset(days);
-    if (cached_day.uniform) return (local_secs - cached_day.offset_secs) * 1000;
+    if (cached_day.key != days) cached_day = day_offsets(days);
+    if (cached_day.uniform) return instants_of(local_secs, cached_day.offsets);
     const qint64 hour_key = days * 24 + hour;
-    if (cached_hour.key != hour_key) cached_hour = hour_offset(hour_key);
-    if (cached_hour.uniform) return (local_secs - cached_hour.offset_secs) * 1000;
-    return utc_of_local(local_secs) * 1000;
+    if (cached_hour.key != hour_key) cached_hour = hour_offsets(hour_key);
+    if (cached_hour.uniform) return instants_of(local_secs, cached_hour.offsets);
+    return instants_of(local_secs, offsets_of_local(local_secs));
+}
+
+qint64 local_msecs_since_epoch(int year, int month, int day, int hour, int minute, int second) {
+    return local_instants(year, month, day, hour, minute, second).first_msecs;
+}
+
+qint64 LogTimeOrder::place(const LocalInstants& instants) {
+    qint64 msecs = instants.first_msecs;
+    if (instants.repeated() && previous_msecs_ &&
+        instants.first_msecs < *previous_msecs_ - BACK_STEP_TOLERANCE_MSECS) {
+        msecs = instants.second_msecs;
+    }
+    previous_msecs_ = msecs;
+    return msecs;
 }

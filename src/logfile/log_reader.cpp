@@ -49,8 +49,8 @@ std::optional<qint64> parse_index(QByteArrayView field) {
     return value;
 }
 
-// "yyyy-MM-dd" and "HH:mm:ss", as the writer formats them, to milliseconds since the epoch.
-std::optional<qint64> parse_instant(QByteArrayView date, QByteArrayView time) {
+// "yyyy-MM-dd" and "HH:mm:ss", as the writer formats them, to the instants they can stand for.
+std::optional<LocalInstants> parse_instant(QByteArrayView date, QByteArrayView time) {
     if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
     if (time.size() != 8 || time[2] != ':' || time[5] != ':') return std::nullopt;
     const int year = digits_value(date.data(), 4);
@@ -63,7 +63,7 @@ std::optional<qint64> parse_instant(QByteArrayView date, QByteArrayView time) {
         second < 0 || second > 59) {
         return std::nullopt;
     }
-    return local_msecs_since_epoch(year, month, day, hour, minute, second);
+    return local_instants(year, month, day, hour, minute, second);
 }
 
 LogFieldKind parse_value(QByteArrayView field, double& value) {
@@ -112,7 +112,9 @@ bool could_be_log_header(QByteArrayView start) {
     return header_and_return.startsWith(start);
 }
 
-std::optional<LogRecord> parse_log_row(QByteArrayView line) {
+namespace {
+
+std::optional<LogRecord> parse_row(QByteArrayView line, LogTimeOrder* order) {
     line = without_carriage_return(line);
     if (line.isEmpty()) return std::nullopt;
     std::array<QByteArrayView, FIELD_COUNT> fields;
@@ -131,11 +133,19 @@ std::optional<LogRecord> parse_log_row(QByteArrayView line) {
     fields[count] = QByteArrayView(field_start, end - field_start);
     const std::optional<qint64> index = parse_index(fields[0]);
     if (!index) return std::nullopt;
-    const std::optional<qint64> msecs = parse_instant(fields[1], fields[2]);
-    if (!msecs) return std::nullopt;
+    const std::optional<LocalInstants> instants = parse_instant(fields[1], fields[2]);
+    if (!instants) return std::nullopt;
     LogRecord record;
     record.index = *index;
-    record.msecs_since_epoch = *msecs;
+    record.msecs_since_epoch = order ? order->place(*instants) : instants->first_msecs;
     for (int i = 0; i < 6; ++i) record.kinds[i] = parse_value(fields[3 + i], record.values[i]);
     return record;
+}
+
+}  // namespace
+
+std::optional<LogRecord> parse_log_row(QByteArrayView line) { return parse_row(line, nullptr); }
+
+std::optional<LogRecord> parse_log_row(QByteArrayView line, LogTimeOrder& order) {
+    return parse_row(line, &order);
 }

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "logfile/log_local_time.h"
+
 // Reading the measurement log back: one row at a time or a whole file.
 
 // What one value column of a row holds.
@@ -19,7 +21,7 @@ enum class LogFieldKind : std::uint8_t { Number, Missing /* "-" */, Text /* anyt
 
 struct LogRecord {
     qint64 index = 0;
-    qint64 msecs_since_epoch = 0;         // Date + Time read as local time
+    qint64 msecs_since_epoch = 0;         // Date + Time read as local time (see LogTimeOrder)
     std::array<double, 6> values{};       // quiet NaN unless kinds[i] == Number
     std::array<LogFieldKind, 6> kinds{};  // order: STD PM1.0, PM2.5, PM10, ATM PM1.0, PM2.5, PM10
 };
@@ -34,8 +36,12 @@ bool is_log_header(QByteArrayView line);
 bool could_be_log_header(QByteArrayView start);
 
 // nullopt when the line is not a row: not 9 fields, or a bad index, date or time. A value that is
-// neither "-" nor a finite number is kept as Text.
+// neither "-" nor a finite number is kept as Text. A local time that comes twice when clocks go
+// back is read as its first pass.
 std::optional<LogRecord> parse_log_row(QByteArrayView line);
+// The same for the next row of a file read in order: `order` tells the first and the second pass
+// of a repeated hour apart by the rows before.
+std::optional<LogRecord> parse_log_row(QByteArrayView line, LogTimeOrder& order);
 
 // Splits bytes as they are appended into complete lines (LF or CRLF, the ending removed). A last
 // line without its line feed is held back until the rest of it arrives.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "logfile/log_messages.h"
 
@@ -50,13 +51,14 @@ LogTail read_log_tail(const QString& path) {
     const qint64 block_start = std::max<qint64>(0, tail.consumed_bytes - BLOCK_BYTES);
     if (!file.seek(block_start)) return tail;
     const QByteArray block = file.read(tail.consumed_bytes - block_start);
-    QList<QByteArray> lines;
     LogLineSplitter splitter;
-    splitter.feed(block, [&](QByteArrayView line) { lines.append(line.toByteArray()); });
-    // A block that starts inside the file may start inside a line.
-    const qsizetype first = block_start == 0 ? 0 : 1;
-    for (qsizetype i = lines.size() - 1; i >= first && !tail.last_row; --i) {
-        if (!is_log_header(lines[i])) tail.last_row = parse_log_row(lines[i]);
-    }
+    LogTimeOrder order;
+    // A block that starts inside the file may start inside a line: its first line is no row.
+    bool torn_start = block_start != 0;
+    splitter.feed(block, [&](QByteArrayView line) {
+        if (std::exchange(torn_start, false) || is_log_header(line)) return;
+        // Every row is placed, so a repeated hour is told apart by the rows in the block.
+        if (std::optional<LogRecord> row = parse_log_row(line, order)) tail.last_row = row;
+    });
     return tail;
 }

@@ -20,12 +20,13 @@ RecordingWatcher::RecordingWatcher(QString folder, QString file, QObject* parent
     : QObject(parent),
       folder_(std::move(folder)),
       file_(std::move(file)),
-      follower_(LogFollower::OnShrink::FollowFromNewEnd, this) {
+      follower_(LogFollower::OnShrink::ReadFromStart, this) {
     connect(&follower_, &LogFollower::rows_appended, this, &RecordingWatcher::new_rows);
     connect(&follower_, &LogFollower::rows_skipped, this, &RecordingWatcher::on_rows_skipped);
     connect(&follower_, &LogFollower::file_error, this, &RecordingWatcher::on_file_error);
     connect(&follower_, &LogFollower::restarted, this, [this] {
-        emit notice(QStringLiteral("%1 shrank: following it from its new end").arg(followed_));
+        emit notice(QStringLiteral("%1 was replaced or cut short: reading it as a new recording")
+                        .arg(followed_));
         emit file_changed();
     });
     folder_poll_.setInterval(FOLDER_POLL_MS);
@@ -100,7 +101,9 @@ void RecordingWatcher::follow(const QString& path, Start start) {
     const LogTail tail = read_log_tail(path);
     if (tail.error) on_file_error(*tail.error);
     if (start == Start::AtEndWithCurrentRow && tail.last_row) emit current_row(*tail.last_row);
-    follower_.follow(path, tail.consumed_bytes);
+    follower_.follow(
+        path, tail.consumed_bytes,
+        tail.last_row ? std::optional(tail.last_row->msecs_since_epoch) : std::nullopt);
 }
 
 void RecordingWatcher::on_rows_skipped(int count) {

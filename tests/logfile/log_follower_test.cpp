@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <cstdio>
 
 #include "logfile/log_file_append.h"
 #include "logfile/log_row.h"
@@ -70,6 +71,8 @@ private slots:
     void row_cut_back_by_the_writer_is_not_a_shrink();
     void shrinking_file_follows_the_policy_data();
     void shrinking_file_follows_the_policy();
+    void replaced_file_is_read_from_its_start_data();
+    void replaced_file_is_read_from_its_start();
     void file_that_is_not_a_log_is_reported();
 };
 
@@ -187,8 +190,6 @@ void LogFollowerTest::shrinking_file_follows_the_policy_data() {
         << LogFollower::OnShrink::ReadFromStart << true << QStringList{"1:1", "2:99"} << 1;
     QTest::newRow("follow from new end, cut short")
         << LogFollower::OnShrink::FollowFromNewEnd << false << QStringList{"2:99"} << 0;
-    QTest::newRow("follow from new end, created again")
-        << LogFollower::OnShrink::FollowFromNewEnd << true << QStringList{"2:99"} << 0;
 }
 
 void LogFollowerTest::shrinking_file_follows_the_policy() {
@@ -216,10 +217,43 @@ void LogFollowerTest::shrinking_file_follows_the_policy() {
     // before.
     QTRY_COMPARE_WITH_TIMEOUT(follower.consumed_bytes(), kept.size(), WAIT_MS);
     append_row(path, 2, 99);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(),
-                              2 - (policy == LogFollower::OnShrink::FollowFromNewEnd), WAIT_MS);
-    QTEST(seen.summary(), "after");
+    QFETCH(QStringList, after);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.summary(), after, WAIT_MS);
     QTEST(seen.restarts, "restarts");
+}
+
+void LogFollowerTest::replaced_file_is_read_from_its_start_data() {
+    QTest::addColumn<LogFollower::OnShrink>("policy");
+    QTest::addColumn<int>("rows");  // in the replacement, the followed file has 3
+    QTest::newRow("read from start, same size") << LogFollower::OnShrink::ReadFromStart << 3;
+    QTest::newRow("read from start, longer") << LogFollower::OnShrink::ReadFromStart << 5;
+    QTest::newRow("follow from new end, same size") << LogFollower::OnShrink::FollowFromNewEnd << 3;
+    QTest::newRow("follow from new end, longer") << LogFollower::OnShrink::FollowFromNewEnd << 5;
+}
+
+void LogFollowerTest::replaced_file_is_read_from_its_start() {
+    QFETCH(LogFollower::OnShrink, policy);
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(log_file_name(START));
+    for (int index = 1; index <= 3; ++index) append_row(path, index, index);
+    LogFollower follower(policy);
+    Seen seen(&follower);
+    follower.follow(path, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.rows.size(), 3, WAIT_MS);
+    seen.rows.clear();
+
+    // Saved by rename, as editors and restores do: other values, the size never below before.
+    const QString replacement = dir.filePath(QStringLiteral("replacement"));
+    QStringList expected;
+    for (int index = 1; index <= rows; ++index) {
+        append_row(replacement, index, index + 5);
+        expected.append(QStringLiteral("%1:%2").arg(index).arg(index + 5));
+    }
+    QVERIFY(::rename(QFile::encodeName(replacement).constData(),
+                     QFile::encodeName(path).constData()) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.summary(), expected, WAIT_MS);
+    QCOMPARE(seen.restarts, 1);
 }
 
 void LogFollowerTest::file_that_is_not_a_log_is_reported() {

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "logfile/log_follower.h"
 #include "logfile/log_row.h"
 #include "logfile/log_tail.h"
 
@@ -63,6 +64,8 @@ private slots:
     void big_file_reports_progress_and_can_be_cancelled();
     void tail_gives_the_last_row_and_where_lines_end_data();
     void tail_gives_the_last_row_and_where_lines_end();
+    void repeated_hour_is_told_apart_by_row_order_data();
+    void repeated_hour_is_told_apart_by_row_order();
 };
 
 void LogReaderTest::header_is_recognised_data() {
@@ -370,3 +373,51 @@ void LogReaderTest::tail_gives_the_last_row_and_where_lines_end() {
 
 QTEST_GUILESS_MAIN(LogReaderTest)
 #include "log_reader_test.moc"
+
+void LogReaderTest::repeated_hour_is_told_apart_by_row_order_data() {
+    QTest::addColumn<int>("interval_secs");
+    QTest::addColumn<QString>("last_utc");  // the last row, after the clocks went back at 01:00
+    QTest::newRow("1 s, ending in the second pass") << 1 << "2026-10-25T01:20:00Z";
+    QTest::newRow("5 min, ending after the repeated hour") << 300 << "2026-10-25T02:30:00Z";
+    QTest::newRow("45 min") << 2700 << "2026-10-25T03:00:00Z";
+}
+
+void LogReaderTest::repeated_hour_is_told_apart_by_row_order() {
+    QFETCH(int, interval_secs);
+    QFETCH(QString, last_utc);
+    // Rows written every interval in local time, as the monitor does, from 01:50 summer time
+    // until the same local hour has come again in winter time.
+    const QDateTime last = QDateTime::fromString(last_utc, Qt::ISODate);
+    QList<qint64> expected;
+    QByteArray bytes = log_header_line();
+    const PMReading reading{"1", "2", "3", "4", "5", "6"};
+    const QDateTime first =
+        QDateTime::fromString(QStringLiteral("2026-10-24T23:50:00Z"), Qt::ISODate);
+    for (QDateTime at = first; at <= last; at = at.addSecs(interval_secs)) {
+        expected.append(at.toMSecsSinceEpoch());
+        bytes += log_row_line(int(expected.size()), at.toLocalTime(), reading);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pm_log_20261025_013000.txt"));
+    write_file(path, bytes);
+    auto times = [](const QList<LogRecord>& records) {
+        QList<qint64> list;
+        for (const LogRecord& record : records) list.append(record.msecs_since_epoch);
+        return list;
+    };
+
+    QCOMPARE(times(read_log_file(path).records), expected);
+
+    // A reader that begins at the end sees the rows before the last as well.
+    const LogTail tail = read_log_tail(path);
+    QVERIFY(tail.last_row);
+    QCOMPARE(tail.last_row->msecs_since_epoch, expected.last());
+
+    LogFollower follower(LogFollower::OnShrink::ReadFromStart);
+    QList<LogRecord> followed;
+    connect(&follower, &LogFollower::rows_appended, this,
+            [&](const QList<LogRecord>& rows) { followed += rows; });
+    follower.follow(path, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(followed.size(), expected.size(), 10000);
+    QCOMPARE(times(followed), expected);
+}
