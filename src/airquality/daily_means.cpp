@@ -3,15 +3,15 @@
 DailyMeans daily_means(qint64 day_start_msecs, std::span<const HourlyMeans> hours_of_day) {
     DailyMeans day;
     day.start_msecs = day_start_msecs;
-    std::array<double, SERIES_COUNT> sums{};
+    std::array<double, PM_SERIES_COUNT> sums{};
     for (const HourlyMeans& hour : hours_of_day) {
-        for (int i = 0; i < SERIES_COUNT; ++i) {
+        for (int i = 0; i < PM_SERIES_COUNT; ++i) {
             if (!hour.valid[i] || !hour.means[i]) continue;
             ++day.valid_hours[i];
             sums[i] += *hour.means[i];
         }
     }
-    for (int i = 0; i < SERIES_COUNT; ++i) {
+    for (int i = 0; i < PM_SERIES_COUNT; ++i) {
         if (day.valid_hours[i] > 0) day.means[i] = sums[i] / day.valid_hours[i];
         day.valid[i] = day.valid_hours[i] >= MIN_VALID_HOURS_PER_DAY;
     }

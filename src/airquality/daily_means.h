@@ -14,9 +14,9 @@ constexpr int MIN_VALID_HOURS_PER_DAY = 18;
 
 struct DailyMeans {
     qint64 start_msecs = 0;  // midnight of local standard time, ms since the epoch
-    std::array<int, SERIES_COUNT> valid_hours{};
-    std::array<std::optional<double>, SERIES_COUNT> means;  // empty without a valid hour
-    std::array<bool, SERIES_COUNT> valid{};
+    std::array<int, PM_SERIES_COUNT> valid_hours{};
+    std::array<std::optional<double>, PM_SERIES_COUNT> means;  // empty without a valid hour
+    std::array<bool, PM_SERIES_COUNT> valid{};
 };
 
 // The figures of one day from its hours (any order; hours that are not valid are left out).

@@ -15,7 +15,7 @@ HourlyMeans hourly_means(const PeriodSums& hour, qint64 interval_msecs) {
     HourlyMeans result;
     result.start_msecs = hour.start_msecs;
     result.rows = hour.rows;
-    for (int i = 0; i < SERIES_COUNT; ++i) {
+    for (int i = 0; i < PM_SERIES_COUNT; ++i) {
         const qint64 count = hour.counts[i];
         if (count > 0) result.means[i] = hour.sums[i] / static_cast<double>(count);
         result.coverage[i] = hourly_coverage(count, interval_msecs);

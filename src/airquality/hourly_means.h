@@ -12,9 +12,9 @@
 struct HourlyMeans {
     qint64 start_msecs = 0;  // the hour's start in local standard time, ms since the epoch
     qint64 rows = 0;
-    std::array<std::optional<double>, SERIES_COUNT> means;  // empty where the hour has no value
-    std::array<double, SERIES_COUNT> coverage{};
-    std::array<bool, SERIES_COUNT> valid{};
+    std::array<std::optional<double>, PM_SERIES_COUNT> means;  // empty where the hour has no value
+    std::array<double, PM_SERIES_COUNT> coverage{};
+    std::array<bool, PM_SERIES_COUNT> valid{};
 };
 
 // min(1, values·Δ / 1 h), Δ being the recording interval.

@@ -11,7 +11,7 @@ enum class Pollutant { Pm2_5, Pm10 };
 enum class SeriesSet { Std, Atm };
 
 // Columns of a row's values (as LogRecord::values): STD PM1.0, PM2.5, PM10, ATM PM1.0, PM2.5, PM10.
-constexpr int SERIES_COUNT = 6;
+constexpr int PM_SERIES_COUNT = 6;
 
 constexpr int pm1_0_column(SeriesSet set) { return set == SeriesSet::Std ? 0 : 3; }
 constexpr int pollutant_column(SeriesSet set, Pollutant pollutant) {

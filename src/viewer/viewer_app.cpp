@@ -20,6 +20,16 @@ void print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 std::optional<ExportFailure> run_export(const ViewerOptions& options) {
+    if (options.export_as) {
+        const auto to_msecs = [](const std::optional<double>& secs) {
+            return secs ? std::optional<qint64>(qRound64(*secs * 1000)) : std::nullopt;
+        };
+        const auto failure = write_air_quality_export(
+            {options.log_path, options.export_path, *options.export_as, options.series,
+             to_msecs(options.from), to_msecs(options.to)});
+        if (failure) return ExportFailure{failure->message, failure->exit_status};
+        return std::nullopt;
+    }
     if (!export_format_for(options.export_path)) {
         return ExportFailure{QStringLiteral("%1: unknown export format (use .png, .svg or .csv)")
                                  .arg(QDir::toNativeSeparators(options.export_path)),

@@ -23,7 +23,8 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         "Shows a measurement log of the Quellaris monitor as charts of PM1.0, PM2.5 and PM10 "
         "(STD and ATM), against the WHO 2021 guideline levels and the US EPA PM2.5 categories, "
         "and follows it live while the monitor records. With --export it writes the charts (PNG, "
-        "SVG) or the rows (CSV) of a log to a file without opening a window."));
+        "SVG), the rows (CSV) or, with --as, the air-quality figures of a log to a file without "
+        "opening a window."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption export_option(
@@ -38,7 +39,18 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
     const QCommandLineOption to_option(
         QStringLiteral("to"), QStringLiteral("End of the time range to export, local time."),
         QStringLiteral("T"));
-    parser.addOptions({export_option, from_option, to_option});
+    const QCommandLineOption as_option(
+        QStringLiteral("as"),
+        QStringLiteral("Export air-quality figures instead: hourly (CSV of hourly means, NowCast "
+                       "and AQI), daily (CSV of daily means, AQI and WHO 24-hour exceedances) or "
+                       "report (JSON summary with sensor health)."),
+        QStringLiteral("hourly|daily|report"));
+    const QCommandLineOption series_option(
+        QStringLiteral("series"),
+        QStringLiteral("The series NowCast, AQI and the guidelines are read from: atm (ambient, "
+                       "the default) or std."),
+        QStringLiteral("atm|std"));
+    parser.addOptions({export_option, from_option, to_option, as_option, series_option});
     parser.addPositionalArgument(
         QStringLiteral("LOG"),
         QStringLiteral("The log file to show (pm_log_*.txt). Without it, the newest log in "
@@ -78,6 +90,22 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
             return fail(QStringLiteral("--%1: not a date and time: %2")
                             .arg(option->names().first(), parser.value(*option)));
         }
+    }
+    if (parser.isSet(as_option)) {
+        options.export_as = air_quality_export_from_name(parser.value(as_option));
+        if (!options.export_as) {
+            return fail(QStringLiteral("--as: use hourly, daily or report, not %1")
+                            .arg(parser.value(as_option)));
+        }
+        if (options.export_path.isEmpty()) return fail(QStringLiteral("--as goes with --export"));
+    }
+    if (parser.isSet(series_option)) {
+        const std::optional<SeriesSet> series = series_set_from_name(parser.value(series_option));
+        if (!series) {
+            return fail(QStringLiteral("--series: use atm or std, not %1")
+                            .arg(parser.value(series_option)));
+        }
+        options.series = *series;
     }
     if (options.export_path.isEmpty() && (options.from || options.to)) {
         return fail(QStringLiteral("--from and --to go with --export"));

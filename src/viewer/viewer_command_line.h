@@ -4,12 +4,16 @@
 #include <QStringList>
 #include <optional>
 
+#include "viewer/air_quality_export_command.h"
+
 // What the command line asks for.
 struct ViewerOptions {
     QString log_path;            // empty: the newest log on the Desktop
     QString export_path;         // set: write this file and exit, no window
     std::optional<double> from;  // seconds since the epoch
     std::optional<double> to;
+    std::optional<AirQualityExport> export_as;  // set: air-quality figures, whatever OUT's ending
+    SeriesSet series = SeriesSet::Atm;          // the series NowCast and AQI are made from
 };
 
 struct CommandLineOutcome {

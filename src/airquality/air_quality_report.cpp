@@ -1,0 +1,147 @@
+#include "airquality/air_quality_report.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "airquality/air_quality_note.h"
+#include "airquality/standard_time_text.h"
+#include "airquality/who_guidelines.h"
+
+namespace {
+
+QJsonValue optional_number(const std::optional<double>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue aqi_json(const std::optional<Aqi>& aqi) {
+    if (!aqi) return QJsonValue::Null;
+    return QJsonObject{
+        {QStringLiteral("value"), aqi->value ? QJsonValue(*aqi->value) : QJsonValue::Null},
+        {QStringLiteral("category"), aqi_category_name(aqi->category)},
+        {QStringLiteral("beyond_the_aqi"), !aqi->value},
+    };
+}
+
+QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary,
+                           qint64 offset_secs) {
+    QJsonObject annual{
+        {QStringLiteral("mean_of_valid_days"), optional_number(summary.mean_of_valid_days)},
+        {QStringLiteral("guideline"), summary.annual_guideline},
+        {QStringLiteral("indicative"), summary.annual_indicative},
+    };
+    if (summary.mean_of_valid_days) {
+        annual.insert(QStringLiteral("above_guideline"),
+                      *summary.mean_of_valid_days > summary.annual_guideline);
+    }
+    QJsonObject json{
+        {QStringLiteral("days"), summary.days},
+        {QStringLiteral("valid_days"), summary.valid_days},
+        {QStringLiteral("annual"), annual},
+        {QStringLiteral("daily_guideline"), who_daily_guideline(pollutant)},
+        {QStringLiteral("exceedance_days"), summary.exceedance_days},
+        {QStringLiteral("exceedance_text"), QStringLiteral("%1 of %2 valid days above")
+                                                .arg(summary.exceedance_days)
+                                                .arg(summary.valid_days)},
+        {QStringLiteral("hourly_completeness"),
+         QJsonObject{{QStringLiteral("valid_hours"), summary.valid_hours},
+                     {QStringLiteral("hours"), summary.hours},
+                     {QStringLiteral("share"),
+                      summary.hours > 0 ? QJsonValue(double(summary.valid_hours) / summary.hours)
+                                        : QJsonValue(QJsonValue::Null)}}},
+    };
+    json.insert(QStringLiteral("highest_daily_mean"),
+                summary.highest_daily_mean
+                    ? QJsonValue(QJsonObject{
+                          {QStringLiteral("date"),
+                           standard_date_text(summary.highest_day_start_msecs, offset_secs)},
+                          {QStringLiteral("value"), *summary.highest_daily_mean}})
+                    : QJsonValue(QJsonValue::Null));
+    json.insert(
+        QStringLiteral("latest_nowcast"),
+        summary.latest_nowcast
+            ? QJsonValue(QJsonObject{
+                  {QStringLiteral("hour_start"),
+                   standard_time_text(summary.latest_nowcast->hour_start_msecs, offset_secs)},
+                  {QStringLiteral("value"), summary.latest_nowcast->concentration},
+                  {QStringLiteral("aqi"), aqi_json(summary.latest_nowcast->aqi)}})
+            : QJsonValue(QJsonValue::Null));
+    return json;
+}
+
+QJsonArray health_json(const std::array<HealthSummary, HEALTH_FINDING_COUNT>& health,
+                       qint64 offset_secs) {
+    QJsonArray findings;
+    for (int i = 0; i < HEALTH_FINDING_COUNT; ++i) {
+        const HealthFinding kind = static_cast<HealthFinding>(i);
+        const HealthSummary& summary = health[i];
+        findings.append(QJsonObject{
+            {QStringLiteral("finding"), health_finding_key(kind)},
+            {QStringLiteral("description"), health_finding_name(kind)},
+            {QStringLiteral("count"), summary.episodes},
+            {QStringLiteral("rows"), summary.rows},
+            {QStringLiteral("total_seconds"), double(summary.total_msecs) / 1000},
+            {QStringLiteral("first"),
+             summary.first_msecs ? QJsonValue(standard_time_text(*summary.first_msecs, offset_secs))
+                                 : QJsonValue(QJsonValue::Null)},
+        });
+    }
+    return findings;
+}
+
+QJsonArray rules_json() {
+    const auto rule = [](const char* name, const char* version, const char* applies_to) {
+        return QJsonObject{{QStringLiteral("name"), QLatin1String(name)},
+                           {QStringLiteral("version"), QLatin1String(version)},
+                           {QStringLiteral("applies_to"), QLatin1String(applies_to)}};
+    };
+    return QJsonArray{
+        rule("WHO 2021 AQG", "2021",
+             "24-hour levels 15 (PM2.5) and 45 (PM10) µg/m³, annual levels 5 and 15 µg/m³"),
+        rule("EPA AQI", "2024", "PM2.5 and PM10 breakpoints as revised in 2024"),
+        rule("NowCast", "EPA PM NowCast, 12 hours, weight at least 0.5",
+             "hourly AQI; the daily AQI comes from the daily mean"),
+        rule("Valid hour", "EPA 75 %", "coverage of at least 0.75 of the hour"),
+        rule("Valid day", "40 CFR 50 App. N", "at least 18 valid hours"),
+    };
+}
+
+}  // namespace
+
+AirQualityReport make_air_quality_report(std::span<const HourlyMeans> hours,
+                                         std::span<const HealthEpisode> episodes, SeriesSet set,
+                                         qint64 from_msecs, qint64 to_msecs, qint64 offset_secs) {
+    AirQualityReport report;
+    report.from_msecs = from_msecs;
+    report.to_msecs = to_msecs;
+    report.offset_secs = offset_secs;
+    report.set = set;
+    const QList<DailyMeans> days = daily_means_of(hours, offset_secs);
+    report.summary =
+        summarise_air_quality(hours, days, set, hours_spanned(from_msecs, to_msecs, offset_secs));
+    report.health = summarise_health(episodes, from_msecs, to_msecs);
+    return report;
+}
+
+QJsonObject air_quality_report_json(const AirQualityReport& report) {
+    const qint64 offset = report.offset_secs;
+    return QJsonObject{
+        {QStringLiteral("note"), QLatin1String(UNCORRECTED_NOTE)},
+        {QStringLiteral("range"),
+         QJsonObject{{QStringLiteral("from"), standard_time_text(report.from_msecs, offset)},
+                     {QStringLiteral("to"), standard_time_text(report.to_msecs, offset)},
+                     {QStringLiteral("time_base"), QStringLiteral("local standard time")}}},
+        {QStringLiteral("series"), series_set_name(report.set)},
+        {QStringLiteral("rules"), rules_json()},
+        {QStringLiteral("pm2_5"),
+         pollutant_json(Pollutant::Pm2_5, report.summary.of(Pollutant::Pm2_5), offset)},
+        {QStringLiteral("pm10"),
+         pollutant_json(Pollutant::Pm10, report.summary.of(Pollutant::Pm10), offset)},
+        {QStringLiteral("latest_aqi"), aqi_json(report.summary.latest_aqi)},
+        {QStringLiteral("health"), health_json(report.health, offset)},
+    };
+}
+
+bool write_air_quality_report(QIODevice& out, const AirQualityReport& report) {
+    const QByteArray bytes = QJsonDocument(air_quality_report_json(report)).toJson();
+    return out.write(bytes) == bytes.size();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QIODevice>
+#include <QJsonObject>
+#include <span>
+
+#include "airquality/air_quality_summary.h"
+#include "airquality/sensor_health.h"
+
+// Everything the summary shows for a range, with the rules it follows, as one JSON document.
+
+struct AirQualityReport {
+    qint64 from_msecs = 0;
+    qint64 to_msecs = 0;
+    qint64 offset_secs = 0;  // the zone's standard offset the hours and days are counted in
+    SeriesSet set = SeriesSet::Atm;
+    AirQualitySummary summary;
+    std::array<HealthSummary, HEALTH_FINDING_COUNT> health{};
+};
+
+// The figures of [from, to] from its hourly means (sorted by start) and the health episodes.
+AirQualityReport make_air_quality_report(std::span<const HourlyMeans> hours,
+                                         std::span<const HealthEpisode> episodes, SeriesSet set,
+                                         qint64 from_msecs, qint64 to_msecs, qint64 offset_secs);
+
+QJsonObject air_quality_report_json(const AirQualityReport& report);
+
+// False when `out` refused the write.
+bool write_air_quality_report(QIODevice& out, const AirQualityReport& report);
