@@ -14,7 +14,17 @@
 
 #include "app/platform_services.h"
 #include "link/link_ticket.h"
-#include "link/pm_reading.h"
+#include "logfile/pm_reading.h"
+
+// The path of one reading:
+//   USB: serial reader thread reads a line from the port (link/usb_link.cpp)
+//   BLE: BLE thread receives a notification (link/ble_link.cpp)
+//     -> decode_device_bytes: the line as text (link/device_line.cpp)
+//     -> _parse_incoming_packet: parse_device_line, then latest_data under app_lock while the
+//        link's ticket is live (link/latest_reading_from_line.cpp)
+//     -> the readout step copies latest_data into the six cells on the UI thread
+//        (app/live_readout.cpp), and while recording the logging worker appends it as a log row
+//        on its own clock (recording/logging_worker.cpp)
 
 class QFrame;
 class QLabel;
@@ -56,9 +66,9 @@ public:
     // --- device link (link/) ---
     // Every press of a connect button takes a LinkTicket; whatever its attempt or link does later
     // goes through it (see link/link_ticket.h).
-    // With a ticket, the line counts only while that ticket's link is live.
-    void _parse_incoming_packet(const QString& raw_line,
-                                std::optional<LinkTicket> ticket = std::nullopt);
+    // A device line becomes latest_data while `ticket`'s link is live. It takes the ticket
+    // beside the line because every caller is a link, and a replaced link's lines must not count.
+    void _parse_incoming_packet(const QString& raw_line, const LinkTicket& ticket);
     // Returns the ticket of the press that called it.
     LinkTicket _disconnect_current_session();
     void _handle_disconnection_fault(LinkTicket ticket);
@@ -76,8 +86,8 @@ public:
     void _on_ble_clients_released(LinkTicket ticket);
     void _on_ble_scan_finished(LinkTicket ticket, const BleScanResult& found);
     void _on_ble_connected(LinkTicket ticket, const std::shared_ptr<BleClient>& client,
-                           const QString& error);
-    void _on_ble_subscribed(LinkTicket ticket, const QString& error);
+                           const std::optional<QString>& error);
+    void _on_ble_subscribed(LinkTicket ticket, const std::optional<QString>& error);
     // BLE thread: a client whose attempt has ended lets go of the device.
     void _let_go_of_ble_client(BleClient* client);
     // BLE thread: one notification payload of the ticket's link, handled as one line.

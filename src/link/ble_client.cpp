@@ -93,7 +93,7 @@ BleClient::~BleClient() {
     }
 }
 
-void BleClient::complete(const QString& error) {
+void BleClient::complete(const std::optional<QString>& error) {
     if (!pending_) return;
     Done done = std::exchange(pending_, nullptr);
     done(error);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "link/link_ticket.h"
 
@@ -23,8 +24,8 @@ class QLowEnergyService;
 class BleClient : public QObject, public std::enable_shared_from_this<BleClient> {
     Q_OBJECT
 public:
-    // Empty error text: the step succeeded.
-    using Done = std::function<void(const QString& error)>;
+    // No error text: the step succeeded.
+    using Done = std::function<void(const std::optional<QString>& error)>;
     using ValueHandler = std::function<void(const QLowEnergyCharacteristic& characteristic,
                                             const QByteArray& value)>;
 
@@ -65,7 +66,7 @@ signals:
 private:
     BleClient(const QBluetoothDeviceInfo& device, LinkTicket ticket, QObject* owner);
 
-    void complete(const QString& error);
+    void complete(const std::optional<QString>& error);
     void examine_next_service();
     void enable_notifications(QLowEnergyService* service);
 

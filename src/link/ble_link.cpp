@@ -71,9 +71,9 @@ void PCMonitorApp::_on_ble_clients_released(LinkTicket ticket) {
 
 void PCMonitorApp::_on_ble_scan_finished(LinkTicket ticket, const BleScanResult& found) {
     if (!found.device) {
-        ticket.report(QStringLiteral("FAILED"), found.error.isEmpty()
-                                                    ? QStringLiteral("BLE Connection Timeout.")
-                                                    : REFUSED + found.error);
+        ticket.report(QStringLiteral("FAILED"), found.error
+                                                    ? REFUSED + *found.error
+                                                    : QStringLiteral("BLE Connection Timeout."));
         return;
     }
     std::shared_ptr<BleClient> client = BleClient::make(*found.device, ticket, async_loop);
@@ -84,15 +84,16 @@ void PCMonitorApp::_on_ble_scan_finished(LinkTicket ticket, const BleScanResult&
     // Superseded: the unconnected client is dropped. Otherwise it replaces (and so drops) a
     // client that a fault left behind.
     if (!ticket.run_if_current([&] { ble_client = client; })) return;
-    client->connect_device(BLE_CONNECT_LIMIT, [this, ticket, client](const QString& error) {
-        _on_ble_connected(ticket, client, error);
-    });
+    client->connect_device(BLE_CONNECT_LIMIT,
+                           [this, ticket, client](const std::optional<QString>& error) {
+                               _on_ble_connected(ticket, client, error);
+                           });
 }
 
 void PCMonitorApp::_on_ble_connected(LinkTicket ticket, const std::shared_ptr<BleClient>& client,
-                                     const QString& error) {
-    if (!error.isEmpty()) {
-        ticket.report(QStringLiteral("FAILED"), REFUSED + error);
+                                     const std::optional<QString>& error) {
+    if (error) {
+        ticket.report(QStringLiteral("FAILED"), REFUSED + *error);
         return;
     }
     const bool current = ticket.run_if_current([this] {
@@ -110,16 +111,16 @@ void PCMonitorApp::_on_ble_connected(LinkTicket ticket, const std::shared_ptr<Bl
         [this, ticket](const QLowEnergyCharacteristic& characteristic, const QByteArray& data) {
             _on_ble_notification_received(characteristic, data, ticket);
         },
-        [this, ticket](const QString& subscribe_error) {
+        [this, ticket](const std::optional<QString>& subscribe_error) {
             _on_ble_subscribed(ticket, subscribe_error);
         });
 }
 
-void PCMonitorApp::_on_ble_subscribed(LinkTicket ticket, const QString& error) {
-    if (error.isEmpty()) return;
+void PCMonitorApp::_on_ble_subscribed(LinkTicket ticket, const std::optional<QString>& error) {
+    if (!error) return;
     // The link fields keep saying "BLE" until the next press ends this link; a link already lost
     // has told the user so.
-    ticket.report_if_live(QStringLiteral("FAILED"), REFUSED + error);
+    ticket.report_if_live(QStringLiteral("FAILED"), REFUSED + *error);
 }
 
 void PCMonitorApp::_let_go_of_ble_client(BleClient* client) {

@@ -13,7 +13,7 @@ class QBluetoothDeviceDiscoveryAgent;
 // What one scan found.
 struct BleScanResult {
     std::optional<QBluetoothDeviceInfo> device;  // set: found
-    QString error;                               // set: the scan failed with this text
+    std::optional<QString> error;                // set: the scan failed with this text
     // Neither set: the time limit passed without a match.
 };
 

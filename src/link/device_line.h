@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "link/pm_reading.h"
+#include "logfile/pm_reading.h"
 
 // Received bytes as one line of text: UTF-8 with invalid sequences and U+FFFD dropped (not
 // replaced), whitespace trimmed from both ends.

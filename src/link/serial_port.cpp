@@ -41,7 +41,7 @@ bool SerialPort::claim_device(std::chrono::milliseconds limit,
     return claimed_;
 }
 
-QString SerialPort::open() {
+std::optional<QString> SerialPort::open() {
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(open_path);
     port_->setBaudRate(BAUD_RATE);
@@ -50,7 +50,7 @@ QString SerialPort::open() {
     port_->setStopBits(QSerialPort::OneStop);
     port_->setFlowControl(QSerialPort::NoFlowControl);
     // Read-only: the program only listens and never writes a byte to the device.
-    if (port_->open(QIODevice::ReadOnly)) return {};
+    if (port_->open(QIODevice::ReadOnly)) return std::nullopt;
     QString error = port_->errorString();
     port_.reset();
     return error.isEmpty() ? QStringLiteral("Unknown error") : error;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QSerialPort;
 
@@ -58,8 +59,8 @@ public:
     // attempt is no longer wanted.
     bool claim_device(std::chrono::milliseconds limit, const std::function<bool()>& still_wanted);
     // Opens read-only at 115200 baud, 8N1, no flow control; sets no modem-control line. Returns
-    // an empty text on success, else the error's text.
-    QString open();
+    // the error's text if it failed.
+    std::optional<QString> open();
     // One reader pass: waits up to IDLE_WAIT for a first byte (Nothing if none comes or a close
     // is requested), then reads one line up to and including its line feed, or the bytes that
     // came before READ_TIMEOUT passed without a new byte, or MAX_LINE_BYTES. `still_wanted` is

@@ -49,10 +49,11 @@ void PCMonitorApp::_isolated_usb_connector(LinkTicket ticket) {
         std::make_shared<SerialPort>(serial_device_name(*target), serial_open_path(*target));
     if (!port->claim_device(RELEASE_WAIT_LIMIT, [ticket] { return ticket.is_current(); })) return;
 
-    const QString error = port->open();
-    if (!error.isEmpty()) {
+    const std::optional<QString> error = port->open();
+    if (error) {
         port->close();
-        ticket.report(QStringLiteral("FAILED"), QStringLiteral("USB Port Access Denied: ") + error);
+        ticket.report(QStringLiteral("FAILED"),
+                      QStringLiteral("USB Port Access Denied: ") + *error);
         return;
     }
 

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "link/pm_reading.h"
+#include "logfile/pm_reading.h"
 
 // The text of the measurement log: file name, header and rows. Pure functions, so the exact
 // bytes of a log can be checked without threads or files.

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "link/pm_reading.h"
+#include "logfile/pm_reading.h"
 
 // What the disk-full child records, so the test can tell the exact bytes the file must hold.
 namespace disk_full_scenario {
