@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "ble/simulated_bluez_environment.h"
-#include "ble/spawned_process.h"
+#include "support/spawned_process.h"
 
 class BleCloseDuringScanTest : public QObject {
     Q_OBJECT

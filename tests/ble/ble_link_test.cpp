@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "../serial/usb_rig.h"
 #include "ble/ble_thread_drain.h"
 #include "ble/simulated_bluez_environment.h"
+#include "support/serial/usb_rig.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
-#include "ble/spawned_process.h"
 #include "mqtt/broker_address.h"
 #include "mqtt/sensor_id.h"
+#include "support/spawned_process.h"
 
 // The bridge's command line and its files: what each input gives, and the one line each bad
 // input gets.

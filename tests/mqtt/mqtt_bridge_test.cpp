@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
-#include "ble/spawned_process.h"
 #include "logfile/log_file_append.h"
 #include "logfile/log_row.h"
 #include "mqtt/mosquitto_broker.h"
 #include "mqtt/mqtt_subscriber.h"
+#include "support/spawned_process.h"
 
 // The real bridge program against a private mosquitto broker: rows that the monitor's own log
 // writer appends, recordings that come and go, a bridge that dies, a broker that goes away.

@@ -1,11 +1,11 @@
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "disk_full_scenario.h"
 #include "logfile/log_row.h"
+#include "support/program_run.h"
 
 class DiskFullTest : public QObject {
     Q_OBJECT
@@ -16,15 +16,12 @@ private slots:
 void DiskFullTest::half_written_row_is_cut_off_and_its_index_reused() {
     QTemporaryDir home;
     QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QStringLiteral(QUELLARIS_DISK_FULL_CHILD), {home.path()});
-    QVERIFY(child.waitForFinished(120000));
-    const QByteArray printed = child.readAllStandardOutput();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             qPrintable(QStringLiteral("exit %1: %2")
-                            .arg(child.exitCode())
-                            .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
+    const ProgramRun child = run_program(QStringLiteral(QUELLARIS_DISK_FULL_CHILD), {home.path()});
+    const QByteArray printed = child.out;
+    // -1: it crashed or did not end within two minutes.
+    QVERIFY2(child.exit_code == 0, qPrintable(QStringLiteral("exit %1: %2")
+                                                  .arg(child.exit_code)
+                                                  .arg(QString::fromLocal8Bit(child.err))));
 
     // Every pass that met the limit said so with the system's words, and the file holds only
     // complete rows, each written by the first pass after the limit was lifted.

@@ -1,9 +1,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support/spawned_process.h"
 
 class ExitWhileRecordingTest : public QObject {
     Q_OBJECT
@@ -14,34 +15,27 @@ private slots:
 void ExitWhileRecordingTest::closing_ends_the_process_at_once_and_keeps_the_rows() {
     QTemporaryDir home;
     QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    qint64 ended_at = 0;
-    connect(&child, &QProcess::finished, this,
-            [&ended_at] { ended_at = QElapsedTimer().msecsSinceReference(); });
-    child.start(QStringLiteral(QUELLARIS_EXIT_CHILD), {});
-    QVERIFY(child.waitForStarted());
+    SpawnedProcess child;
+    const QString started = child.start(
+        QStringLiteral(QUELLARIS_EXIT_CHILD), {},
+        {QStringLiteral("HOME=") + home.path(), QStringLiteral("QT_QPA_PLATFORM=offscreen")},
+        SpawnedProcess::Capture::StandardError);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
 
-    QByteArray diagnostics;
-    while (!diagnostics.contains("closing at ") && child.state() == QProcess::Running) {
-        child.waitForReadyRead(1000);
-        diagnostics += child.readAllStandardError();
-    }
-    QVERIFY2(diagnostics.contains("closing at "), diagnostics.constData());
+    child.wait_for_output("closing at ", 120000);
+    QVERIFY2(child.output().contains("closing at "), child.output().constData());
     // The logging worker is asleep in a 3600 s interval; the process must not wait for it.
-    // (It may have ended already while its last words were read.)
-    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
-    diagnostics += child.readAllStandardError();
+    // (The end is seen within a few milliseconds: the wait polls in short steps.)
+    QVERIFY(child.wait_for_exit(30000));
+    const qint64 ended_at = QElapsedTimer().msecsSinceReference();
+    const QByteArray diagnostics = child.output();
     const QByteArray closed_at =
         diagnostics.mid(diagnostics.indexOf("closing at ") + 11).split('\n')[0];
     qInfo("process ended about %lld ms after the window was closed",
           ended_at - closed_at.toLongLong());
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY(child.exited_normally());
     QVERIFY2(!diagnostics.contains("close returned"), diagnostics.constData());
-    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.exit_code(), 0);
 
     const QDir desktop(home.filePath(QStringLiteral("Desktop")));
     const QStringList logs = desktop.entryList(QDir::Files);

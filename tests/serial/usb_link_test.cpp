@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QtTest>
 
-#include "usb_rig.h"
+#include "support/serial/usb_rig.h"
 
 namespace {
 

@@ -1,16 +1,22 @@
 #include "support/program_run.h"
 
-#include <QProcess>
+#include "support/spawned_process.h"
 
 ProgramRun run_program(const QString& program, const QStringList& arguments,
                        const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
+    // The child's environment as changes to this process's own: what `environment` lacks goes.
+    QStringList changes = environment.toStringList();
+    for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
+        if (!environment.contains(name)) changes.append(name);
+    }
+    SpawnedProcess process;
     ProgramRun run;
-    if (!process.waitForFinished(120000)) return run;
-    if (process.exitStatus() == QProcess::NormalExit) run.exit_code = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
+    if (!process.start(program, arguments, changes, SpawnedProcess::Capture::Both).isEmpty()) {
+        return run;
+    }
+    if (!process.wait_for_exit(120000)) return run;
+    if (process.exited_normally()) run.exit_code = process.exit_code();
+    run.out = process.output();
+    run.err = process.errors();
     return run;
 }

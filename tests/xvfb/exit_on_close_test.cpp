@@ -1,10 +1,11 @@
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "xvfb_server.h"
+#include "support/program_run.h"
+#include "support/spawned_process.h"
+#include "support/xvfb/xvfb_server.h"
 
 // The real program on a real X server: it starts, shows its window, and ends with status 0 as
 // soon as the window manager asks the window to close.
@@ -64,28 +65,26 @@ void ExitOnCloseTest::closes_with_status_zero() {
     }
     QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("home")));
 
-    QProcess monitor;
-    monitor.setProcessEnvironment(environment(scratch.filePath(QStringLiteral("home"))));
-    monitor.start(program, {});
-    QVERIFY2(monitor.waitForStarted(), qPrintable(monitor.errorString()));
-    const auto diagnostics = [&monitor] {
-        return QString::fromLocal8Bit(monitor.readAllStandardError());
-    };
+    SpawnedProcess monitor;
+    const QString started = monitor.start(
+        program, {}, environment(scratch.filePath(QStringLiteral("home"))).toStringList(),
+        SpawnedProcess::Capture::Both);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const auto diagnostics = [&monitor] { return QString::fromLocal8Bit(monitor.errors()); };
 
     // The window manager's view: first wait for the mapped window and describe it, then send it
     // the close request.
     const auto window_manager = [&](const QStringList& options) {
-        QProcess helper;
-        helper.setProcessEnvironment(environment(scratch.path()));
-        helper.start(QStringLiteral(QUELLARIS_WM_CLOSE_EXE),
-                     options + QStringList{QStringLiteral("--timeout"), QStringLiteral("60"),
-                                           QString::number(monitor.processId())});
-        if (!helper.waitForFinished(90000) || helper.exitCode() != 0) {
-            qWarning("%s", qPrintable(QString::fromLocal8Bit(helper.readAllStandardError()) +
-                                      diagnostics()));
+        const ProgramRun helper =
+            run_program(QStringLiteral(QUELLARIS_WM_CLOSE_EXE),
+                        options + QStringList{QStringLiteral("--timeout"), QStringLiteral("60"),
+                                              QString::number(monitor.pid())},
+                        environment(scratch.path()));
+        if (helper.exit_code != 0) {
+            qWarning("%s", qPrintable(QString::fromLocal8Bit(helper.err) + diagnostics()));
             return QStringLiteral("failed");
         }
-        return QString::fromLocal8Bit(helper.readAllStandardOutput()).trimmed();
+        return QString::fromLocal8Bit(helper.out).trimmed();
     };
     // Titled, 560 x 640 and not resizable.
     QCOMPARE(window_manager({QStringLiteral("--no-close")}),
@@ -104,19 +103,19 @@ void ExitOnCloseTest::closes_with_status_zero() {
                                              "pixel=556,625:#222222"),
                               30000);
     // Started for good: it keeps running until it is asked to close.
-    QVERIFY2(!monitor.waitForFinished(500), qPrintable(diagnostics()));
+    QVERIFY2(!monitor.wait_for_exit(500), qPrintable(diagnostics()));
 
     QElapsedTimer since_close;
     since_close.start();
     QVERIFY(window_manager({}) != QLatin1String("failed"));
 
     // Generous for a loaded machine; in the idle state the program does not wait for anything.
-    QVERIFY2(monitor.waitForFinished(15000), qPrintable(diagnostics()));
+    QVERIFY2(monitor.wait_for_exit(15000), qPrintable(diagnostics()));
     qInfo("ended %lld ms after the close request", static_cast<long long>(since_close.elapsed()));
-    QCOMPARE(monitor.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(monitor.exitCode() == 0, qPrintable(diagnostics()));
+    QVERIFY(monitor.exited_normally());
+    QVERIFY2(monitor.exit_code() == 0, qPrintable(diagnostics()));
 
-    const QString output = QString::fromLocal8Bit(monitor.readAllStandardOutput());
+    const QString output = QString::fromLocal8Bit(monitor.output());
     if (icon_error) {
         // One line: the fixed prefix and the image reader's own message.
         const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ble/spawned_process.h"
 #include "logfile/log_file_append.h"
 #include "logfile/log_row.h"
 #include "mqtt/mosquitto_broker.h"
 #include "mqtt/mqtt_subscriber.h"
+#include "support/spawned_process.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 // wakeups_per_s=<context switches of all its threads per second while idle>
 // exit_ms=<from the window manager's close request to the process's end> status=<exit status>
 // Exit status: 0 measured, 1 the program misbehaved, 2 usage or no X server.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dirent.h>
 #include <spawn.h>
@@ -22,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "window_manager_requests.h"
+
 extern char** environ;
 
 namespace {
@@ -30,23 +31,6 @@ double now_ms() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-long window_pid(Display* display, Window window) {
-    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) == Success &&
-        data && type == XA_CARDINAL && format == 32 && count == 1) {
-        pid = *reinterpret_cast<long*>(data);
-    }
-    if (data) XFree(data);
-    return pid;
 }
 
 long status_field(pid_t pid, const std::string& task, const char* name) {
@@ -144,15 +128,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
     const double wakeups = (context_switches(pid) - switches_before) / idle_seconds;
 
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XSync(display, False);
+    request_close(display, window);
     const double closed = now_ms();
     int status = 0;
     waitpid(pid, &status, 0);

@@ -2,8 +2,11 @@
 
 #include <time.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
+
+#include "support/program_run.h"
 
 #ifndef QUELLARIS_STORM_MONITOR_EXE
 #error "QUELLARIS_STORM_MONITOR_EXE must name quellaris-storm-monitor"
@@ -23,10 +26,12 @@ qint64 monotonic_ms() {
 MonitorChild::~MonitorChild() { kill(); }
 
 bool MonitorChild::start(const QProcessEnvironment& environment, bool watch) {
-    process_.setProcessEnvironment(environment);
-    process_.start(program_.isEmpty() ? QStringLiteral(QUELLARIS_STORM_MONITOR_EXE) : program_, {});
-    if (!process_.waitForStarted(20000)) {
-        error_ = QStringLiteral("cannot start the monitor: ") + process_.errorString();
+    environment_ = environment;
+    const QString failed =
+        process_.start(program_.isEmpty() ? QStringLiteral(QUELLARIS_STORM_MONITOR_EXE) : program_,
+                       {}, environment.toStringList(), SpawnedProcess::Capture::Both);
+    if (!failed.isEmpty()) {
+        error_ = QStringLiteral("cannot start the monitor: ") + failed;
         return false;
     }
     State ignored;
@@ -38,11 +43,9 @@ bool MonitorChild::start(const QProcessEnvironment& environment, bool watch) {
 }
 
 QString MonitorChild::wait_answer(int timeout_ms) {
-    QElapsedTimer waited;
-    waited.start();
+    const QDeadlineTimer deadline(timeout_ms);
     for (;;) {
-        stdout_ += process_.readAllStandardOutput();
-        stderr_ += process_.readAllStandardError();
+        stdout_ += process_.take_output();
         // Lines of the program's own output are skipped; answers start with '@'.
         qsizetype end = 0;
         while ((end = stdout_.indexOf('\n')) >= 0) {
@@ -50,15 +53,13 @@ QString MonitorChild::wait_answer(int timeout_ms) {
             stdout_.remove(0, end + 1);
             if (line.startsWith('@')) return QString::fromUtf8(line.mid(1));
         }
-        const qint64 left = timeout_ms - waited.elapsed();
-        if (left <= 0 || process_.state() != QProcess::Running) {
-            error_ = process_.state() == QProcess::Running
-                         ? QStringLiteral("no answer in %1 ms").arg(timeout_ms)
-                         : QStringLiteral("the monitor ended: ") +
-                               QString::fromLocal8Bit(stderr_.right(2000));
+        const bool running = process_.running();
+        if (deadline.hasExpired() || !running) {
+            error_ = running ? QStringLiteral("no answer in %1 ms").arg(timeout_ms)
+                             : QStringLiteral("the monitor ended: ") + diagnostics();
             return {};
         }
-        process_.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 100)));
+        process_.read_available(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100)));
     }
 }
 
@@ -91,18 +92,17 @@ bool MonitorChild::state(State* out, int timeout_ms) {
 }
 
 qint64 MonitorChild::close_and_time(const QString& wm_close, int limit_ms) {
-    QProcess helper;
-    helper.setProcessEnvironment(process_.processEnvironment());
-    helper.start(wm_close, {QStringLiteral("--timeout"), QStringLiteral("30"),
-                            QString::number(process_.processId())});
-    if (!helper.waitForFinished(60000) || helper.exitCode() != 0) {
-        error_ = QStringLiteral("window manager stand-in failed: ") +
-                 QString::fromLocal8Bit(helper.readAllStandardError());
+    const ProgramRun helper = run_program(
+        wm_close,
+        {QStringLiteral("--timeout"), QStringLiteral("30"), QString::number(process_.pid())},
+        environment_);
+    if (helper.exit_code != 0) {
+        error_ =
+            QStringLiteral("window manager stand-in failed: ") + QString::fromLocal8Bit(helper.err);
         return -1;
     }
     static const QRegularExpression stamp(QStringLiteral("closed-at=(\\d+)"));
-    const QRegularExpressionMatch match =
-        stamp.match(QString::fromLocal8Bit(helper.readAllStandardOutput()));
+    const QRegularExpressionMatch match = stamp.match(QString::fromLocal8Bit(helper.out));
     if (!match.hasMatch()) {
         error_ = QStringLiteral("no close stamp");
         return -1;
@@ -111,32 +111,27 @@ qint64 MonitorChild::close_and_time(const QString& wm_close, int limit_ms) {
     // The exit is seen through the child's end-of-process notice; the close request was sent
     // while the wait began, so the difference is close to exit.
     const qint64 already = monotonic_ms() - closed_at;
-    if (!process_.waitForFinished(std::max<qint64>(limit_ms - already, 1000))) {
+    if (!process_.wait_for_exit(static_cast<int>(std::max<qint64>(limit_ms - already, 1000)))) {
         error_ = QStringLiteral("still running %1 ms after the close").arg(limit_ms);
         return -1;
     }
     const qint64 took = monotonic_ms() - closed_at;
-    stderr_ += process_.readAllStandardError();
-    if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) {
+    if (!process_.exited_normally() || process_.exit_code() != 0) {
         error_ = QStringLiteral("ended with status %1 (%2): %3")
-                     .arg(process_.exitCode())
-                     .arg(process_.exitStatus() == QProcess::NormalExit ? "exit" : "crash")
-                     .arg(QString::fromLocal8Bit(stderr_.right(2000)));
+                     .arg(process_.exit_code())
+                     .arg(process_.exited_normally() ? "exit" : "crash")
+                     .arg(QString::fromLocal8Bit(process_.errors().right(2000)));
         return -1;
     }
     return took;
 }
 
-void MonitorChild::kill() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(10000);
-}
+void MonitorChild::kill() { process_.kill(); }
 
 QStringList MonitorChild::violations() {
-    stderr_ += process_.readAllStandardError();
+    process_.read_available(0);
     QStringList found;
-    for (const QByteArray& line : stderr_.split('\n')) {
+    for (const QByteArray& line : process_.errors().split('\n')) {
         if (line.startsWith("violation: ")) found << QString::fromUtf8(line);
     }
     return found;
@@ -155,6 +150,6 @@ int MonitorChild::threads() const {
 }
 
 QString MonitorChild::diagnostics() {
-    stderr_ += process_.readAllStandardError();
-    return QString::fromLocal8Bit(stderr_.right(3000));
+    process_.read_available(0);
+    return QString::fromLocal8Bit(process_.errors().right(3000));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QMap>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include "support/spawned_process.h"
 
 // One run of quellaris-storm-monitor on the storm's X server, driven through its command lines.
 class MonitorChild {
@@ -28,7 +28,7 @@ public:
     // Sends one command; false if no answer came within the time.
     bool command(const QString& line, int timeout_ms = 20000);
     bool state(State* out, int timeout_ms = 20000);
-    qint64 pid() const { return process_.processId(); }
+    qint64 pid() const { return process_.pid(); }
 
     // Asks the window to close the way a window manager does; the close-to-exit time in ms, or
     // -1 with error() set if it did not end in `limit_ms`, or did not end with status 0.
@@ -49,8 +49,8 @@ private:
     QString wait_answer(int timeout_ms);
 
     QString program_;
-    QProcess process_;
+    QProcessEnvironment environment_;
+    SpawnedProcess process_;
     QByteArray stdout_;
-    QByteArray stderr_;
     QString error_;
 };

@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "ble/simulated_bluez_environment.h"
+#include "support/ble/simulated_bluez_environment.h"
 #include "support/serial/sensor_sim_process.h"
-#include "xvfb/xvfb_server.h"
+#include "support/xvfb/xvfb_server.h"
 
 // What the storms run the monitor against: a private X server, a private system bus with the
 // simulated BlueZ advertising a sensor that notifies "b<n>,2,2,2,2,2" every 100 ms, the sensor

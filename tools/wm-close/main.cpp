@@ -9,7 +9,6 @@
 // (unless --no-close) closed-at=MS, the monotonic clock's milliseconds once the request was sent.
 // Exit status: 0 done, 1 no such window in time, 2 usage or no X server.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <time.h>
@@ -23,30 +22,13 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "window_manager_requests.h"
 
-std::optional<long> window_pid(Display* display, Window window, Atom pid_atom) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) != Success) {
-        return std::nullopt;
-    }
-    std::optional<long> pid;
-    if (data && type == XA_CARDINAL && format == 32 && count == 1) {
-        pid = *reinterpret_cast<long*>(data);
-    }
-    if (data) XFree(data);
-    return pid;
-}
+namespace {
 
 // The mapped top-level window of `pid`, or None. Without a window manager, top-level windows are
 // children of the root window.
 Window find_window(Display* display, long pid) {
-    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
     Window root_return = None;
     Window parent = None;
     Window* children = nullptr;
@@ -60,7 +42,7 @@ Window find_window(Display* display, long pid) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
         if (attributes.map_state != IsViewable) continue;
-        if (window_pid(display, children[i], pid_atom) == pid) found = children[i];
+        if (window_pid(display, children[i]) == pid) found = children[i];
     }
     if (children) XFree(children);
     return found;
@@ -102,16 +84,9 @@ void print_pixel(Display* display, Window window, int x, int y) {
     std::fflush(stdout);
 }
 
-void request_close(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
+// Sends the close request and prints when it went out.
+void close_now(Display* display, Window window) {
+    request_close(display, window);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     std::printf("closed-at=%lld\n",
@@ -170,7 +145,7 @@ int main(int argc, char** argv) {
     }
     describe(display, window);
     for (const auto& [x, y] : pixels) print_pixel(display, window, x, y);
-    if (close) request_close(display, window);
+    if (close) close_now(display, window);
     XCloseDisplay(display);
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "spawned_process.h"
+#include "support/spawned_process.h"
 
 // Runs quellaris-bluez-sim on a given bus and drives it over its control
 // interface (org.quellaris.BluezSim1) on a connection of its own, apart from

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "spawned_process.h"
+#include "support/spawned_process.h"
 
 // A dbus-daemon of our own that stands in for the system bus. start() points
 // DBUS_SYSTEM_BUS_ADDRESS of this process at it, so it has to run before anything in the

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "ble/spawned_process.h"
+#include "support/spawned_process.h"
 
 // A private mosquitto broker on 127.0.0.1, on a free port, with its own config file in a
 // temporary folder; stopped with the object. Options are plain config lines, so each test says

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <QByteArray>
 #include <QString>
 
+#include "support/spawned_process.h"
+
 // Runs quellaris-sensor-sim for a test: starts it, learns the path of its pseudo-terminal, sends it
 // commands (one line each, answered by the simulator) and stops it.
-//
-// The simulator is started with posix_spawn rather than QProcess: under ThreadSanitizer a fork
-// in a process that already runs threads makes every later thread start fatal, and the
-// application under test starts threads after the simulator is up.
 class SensorSimProcess {
 public:
     SensorSimProcess() = default;
@@ -43,11 +39,9 @@ public:
 
 private:
     QString read_answer(int timeout_ms);
-    void close_pipes();
 
-    pid_t pid_ = -1;
-    int to_sim_ = -1;    // the simulator's standard input
-    int from_sim_ = -1;  // its standard output
+    SpawnedProcess process_;
+    bool started_ = false;
     QString device_path_;
     QString last_error_;
     QByteArray pending_;

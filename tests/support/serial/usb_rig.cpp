@@ -1,4 +1,4 @@
-#include "usb_rig.h"
+#include "support/serial/usb_rig.h"
 
 #include <QCoreApplication>
 #include <QDir>
