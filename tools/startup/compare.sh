@@ -11,6 +11,7 @@ runs=${1:-7}
 build=${2:-build}
 idle=${3:-10}
 case "$runs$idle" in *[!0-9]*) echo "compare.sh: RUNS and IDLE_SECONDS must be numbers" >&2; exit 2 ;; esac
+cmake -S . -B "$build" -DQUELLARIS_BUILD_MEASUREMENTS=ON >/dev/null
 cmake --build "$build" --target quellaris-monitor quellaris-bare-window quellaris-startup-probe >/dev/null
 
 work=$(mktemp -d)

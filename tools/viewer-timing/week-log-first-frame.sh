@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELLARIS_BUILD_MEASUREMENTS=ON >/dev/null
 cmake --build "$build" --target quellaris-log-gen quellaris-viewer-timing -j"$(nproc)" >/dev/null
 
 work=$(mktemp -d)
