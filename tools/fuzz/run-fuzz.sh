@@ -13,4 +13,5 @@ runs=${1:-200000}
 case $runs in '' | *[!0-9]*) echo "run-fuzz.sh: RUNS must be a number" >&2; exit 2 ;; esac
 cmake --preset fuzz -DQUELLARIS_FUZZ_RUNS="$runs" >/dev/null
 cmake --build --preset fuzz
-ctest --preset fuzz --verbose | grep -E 'Done [0-9]+ runs|stat::number_of_executed_units|cov: .* corp:.*DONE|Test +#|tests passed|FAIL|ERROR'
+# Per target: executions, coverage (edges, features, corpus), findings.
+ctest --preset fuzz --verbose | grep -E 'DONE +cov:|stat::number_of_executed_units|Test +#|tests passed|ERROR: libFuzzer|SUMMARY'
