@@ -126,6 +126,7 @@ BridgeCommand parse_bridge_arguments(const QStringList& arguments,
         options.watch_file = files.first();
     } else if (parser.isSet(watch)) {
         options.watch_folder = parser.value(watch);
+        options.watch_folder_given = true;
     } else {
         options.watch_folder = QDir(environment.home).filePath(QStringLiteral("Desktop"));
     }
@@ -188,10 +189,10 @@ std::optional<QString> check_bridge_files(BridgeOptions& options) {
         }
     } else {
         const QFileInfo folder(options.watch_folder);
-        if (!folder.exists()) {
+        if (!folder.exists() && options.watch_folder_given) {
             return QStringLiteral("watch path does not exist: %1").arg(options.watch_folder);
         }
-        if (!folder.isDir()) {
+        if (folder.exists() && !folder.isDir()) {
             return QStringLiteral("--watch needs a folder, %1 is a file: give it as FILE")
                 .arg(options.watch_folder);
         }

@@ -10,7 +10,8 @@
 // Everything the bridge needs to run, as given on its command line and in its environment.
 struct BridgeOptions {
     QString watch_folder;  // followed for its newest recording; empty when a file is given
-    QString watch_file;    // followed on its own; empty when a folder is watched
+    bool watch_folder_given = false;  // by --watch: it must exist; the default may come later
+    QString watch_file;               // followed on its own; empty when a folder is watched
     BrokerAddress broker;
     QString ca_file;        // empty: the system's CA store
     QString user;           // empty: no login

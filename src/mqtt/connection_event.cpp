@@ -5,6 +5,7 @@
 namespace {
 
 constexpr int LONGEST_RETRY_DELAY_SECONDS = 60;
+constexpr auto STABLE_CONNECTION = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -20,6 +21,10 @@ std::optional<QString> ConnectionReport::line_for(const ConnectionEvent& event) 
             return QStringLiteral("login refused");
     }
     return std::nullopt;
+}
+
+bool resets_back_off(std::chrono::steady_clock::duration connected_for) {
+    return connected_for >= STABLE_CONNECTION;
 }
 
 int next_retry_delay_seconds(int seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 #include "mqtt/broker_address.h"
@@ -28,3 +29,7 @@ private:
 
 // The delay before the next attempt after `seconds`: doubling, at most 60 s.
 int next_retry_delay_seconds(int seconds);
+
+// Whether a connection lasted long enough to start the back-off afresh. One that the broker ends
+// at once (another client took the ID, a broker that drops every session) keeps backing off.
+bool resets_back_off(std::chrono::steady_clock::duration connected_for);

@@ -25,6 +25,9 @@ int refuse(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts, so that all of them hold the signals back until the handler is
+    // in place.
+    hold_termination_signals();
     QCoreApplication application(argc, argv);
     // A broker that closes the connection while we write must not end the program.
     std::signal(SIGPIPE, SIG_IGN);

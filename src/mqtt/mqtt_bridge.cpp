@@ -1,9 +1,11 @@
 #include "mqtt/mqtt_bridge.h"
 
 #include <QMetaObject>
+#include <QRandomGenerator>
 
 #include "mqtt/discovery_config.h"
 #include "mqtt/mqtt_topics.h"
+#include "mqtt/sensor_id.h"
 #include "mqtt/state_payload.h"
 
 namespace {
@@ -18,7 +20,7 @@ MqttSettings settings_for(const BridgeOptions& options) {
     settings.ca_file = options.ca_file;
     settings.user = options.user;
     settings.password = options.password;
-    settings.client_id = QStringLiteral("quellaris-mqtt-") + options.id;
+    settings.client_id = unique_client_id(options.id, QRandomGenerator::system()->generate());
     settings.will_topic = availability_topic(options.id);
     settings.will_payload = AVAILABILITY_OFFLINE;
     return settings;
@@ -88,11 +90,11 @@ void MqttBridge::on_current_row(const LogRecord& row) {
     publish_state(row);
 }
 
-void MqttBridge::on_new_rows(const QList<LogRecord>& rows) {
-    for (const LogRecord& row : rows) {
-        note_row_time(row.msecs_since_epoch);
-        publish_state(row);
-    }
+void MqttBridge::on_new_rows(const QList<LogRecord>& rows, bool caught_up) {
+    for (const LogRecord& row : rows) note_row_time(row.msecs_since_epoch);
+    // Rows that piled up (a file copied in, a recording that appeared with rows in it, a bridge
+    // that was held up) are old news: only the newest is the state.
+    if (caught_up && !rows.isEmpty()) publish_state(rows.last());
 }
 
 void MqttBridge::note_row_time(qint64 msecs) {

@@ -35,7 +35,7 @@ private:
     Q_INVOKABLE void take_connection_events();
     void on_connection_event(const ConnectionEvent& event);
     void on_current_row(const LogRecord& row);
-    void on_new_rows(const QList<LogRecord>& rows);
+    void on_new_rows(const QList<LogRecord>& rows, bool caught_up);
     void note_row_time(qint64 msecs);
     void publish_state(const LogRecord& row);
     void publish_discovery();

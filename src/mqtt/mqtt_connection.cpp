@@ -77,7 +77,11 @@ std::optional<QString> MqttConnection::start() {
     if (settings_.broker.tls) {
         if (settings_.ca_file.isEmpty()) {
             // The system's CA store; libmosquitto's TLS set-up then needs no file.
-            mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+            result = mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+            if (result != MOSQ_ERR_SUCCESS) {
+                return QStringLiteral("cannot use the system's CA store: %1")
+                    .arg(QString::fromUtf8(mosquitto_strerror(result)));
+            }
         } else {
             const QByteArray ca_file = utf8(settings_.ca_file);
             result =
@@ -89,8 +93,12 @@ std::optional<QString> MqttConnection::start() {
         }
         // The server's certificate and its host name are always checked.
         constexpr int VERIFY_PEER = 1;  // OpenSSL's SSL_VERIFY_PEER
-        mosquitto_tls_opts_set(client_, VERIFY_PEER, nullptr, nullptr);
-        mosquitto_tls_insecure_set(client_, false);
+        result = mosquitto_tls_opts_set(client_, VERIFY_PEER, nullptr, nullptr);
+        if (result == MOSQ_ERR_SUCCESS) result = mosquitto_tls_insecure_set(client_, false);
+        if (result != MOSQ_ERR_SUCCESS) {
+            return QStringLiteral("cannot set up TLS: %1")
+                .arg(QString::fromUtf8(mosquitto_strerror(result)));
+        }
     }
 
     network_thread_ = std::thread([this] { run(); });
@@ -149,9 +157,10 @@ void MqttConnection::run() {
     int retry_delay = 1;
     bool first_attempt = true;
     while (!stop_requested()) {
-        const bool was_connected = run_session(first_attempt);
+        const std::optional<std::chrono::steady_clock::duration> connected_for =
+            run_session(first_attempt);
         first_attempt = false;
-        if (was_connected) retry_delay = 1;
+        if (connected_for && resets_back_off(*connected_for)) retry_delay = 1;
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::seconds(retry_delay),
                           [this] { return stop_requested_; });
@@ -159,11 +168,11 @@ void MqttConnection::run() {
     }
 }
 
-// One connection from the attempt to its end; true if it was up at some point.
-bool MqttConnection::run_session(bool first_attempt) {
+// One connection from the attempt to its end; how long it was up, if it was.
+std::optional<std::chrono::steady_clock::duration> MqttConnection::run_session(bool first_attempt) {
     refusal_code_ = 0;
     last_error_text_.clear();
-    bool was_connected = false;
+    std::optional<std::chrono::steady_clock::time_point> connected_at;
 
     const QByteArray host = utf8(settings_.broker.host);
     int result = first_attempt ? mosquitto_connect_async(client_, host.constData(),
@@ -174,7 +183,7 @@ bool MqttConnection::run_session(bool first_attempt) {
         result = mosquitto_loop(client_, LOOP_WAIT_MS, 1);
         saved_errno = errno;
         std::lock_guard lock(mutex_);
-        was_connected = was_connected || connected_;
+        if (connected_ && !connected_at) connected_at = std::chrono::steady_clock::now();
         // A stop during an attempt does not wait for the attempt to finish, nor for long for a
         // broker that does not answer the goodbye.
         if (stop_requested_ &&
@@ -189,7 +198,8 @@ bool MqttConnection::run_session(bool first_attempt) {
     }
     changed_.notify_all();
     if (!stop_requested()) report_end_of_session(result, saved_errno);
-    return was_connected;
+    if (!connected_at) return std::nullopt;
+    return std::chrono::steady_clock::now() - *connected_at;
 }
 
 void MqttConnection::report_end_of_session(int result, int saved_errno) {

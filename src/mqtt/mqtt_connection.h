@@ -53,7 +53,7 @@ public:
 
 private:
     void run();
-    bool run_session(bool first_attempt);
+    std::optional<std::chrono::steady_clock::duration> run_session(bool first_attempt);
     bool stop_requested();
     void report_end_of_session(int result, int saved_errno);
 

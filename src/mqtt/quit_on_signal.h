@@ -2,6 +2,12 @@
 
 #include <QObject>
 
-// Quits the Qt event loop on SIGINT or SIGTERM, so the program ends through its clean stop.
+// SIGINT and SIGTERM end the program through its clean stop, which says "offline".
+
+// Holds SIGINT and SIGTERM back in the calling thread and in every thread started after it, so
+// that one arriving while the program starts waits instead of killing it. Call first in main().
+void hold_termination_signals();
+
+// From now on SIGINT or SIGTERM quits the Qt event loop (a signal held back until now included).
 // The handler only writes a byte to a pipe; the loop reads it.
 void quit_event_loop_on_termination(QObject* parent);

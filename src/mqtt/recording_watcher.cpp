@@ -21,7 +21,8 @@ RecordingWatcher::RecordingWatcher(QString folder, QString file, QObject* parent
       folder_(std::move(folder)),
       file_(std::move(file)),
       follower_(LogFollower::OnShrink::ReadFromStart, this) {
-    connect(&follower_, &LogFollower::rows_appended, this, &RecordingWatcher::new_rows);
+    connect(&follower_, &LogFollower::rows_appended, this,
+            [this](const QList<LogRecord>& rows) { emit new_rows(rows, follower_.caught_up()); });
     connect(&follower_, &LogFollower::rows_skipped, this, &RecordingWatcher::on_rows_skipped);
     connect(&follower_, &LogFollower::file_error, this, &RecordingWatcher::on_file_error);
     connect(&follower_, &LogFollower::restarted, this, [this] {
@@ -59,7 +60,10 @@ void RecordingWatcher::look_at_folder() {
     if (!folder.isDir()) {
         if (!folder_missing_) {
             folder_missing_ = true;
-            emit notice(QStringLiteral("folder %1 is gone: waiting for it").arg(folder_));
+            emit notice(
+                first_look_
+                    ? QStringLiteral("folder %1 does not exist: waiting for it").arg(folder_)
+                    : QStringLiteral("folder %1 is gone: waiting for it").arg(folder_));
         }
         return;
     }

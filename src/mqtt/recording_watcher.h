@@ -24,7 +24,9 @@ public:
 signals:
     // The newest row found in a file that was already there.
     void current_row(const LogRecord& row);
-    void new_rows(const QList<LogRecord>& rows);
+    // Rows added to the followed file, in file order. `caught_up`: the last of them is the newest
+    // row of the file; false while a backlog is still being read.
+    void new_rows(const QList<LogRecord>& rows, bool caught_up);
     // A new file is followed: rows of different files do not form one interval.
     void file_changed();
     // A line for standard output (which file is followed, a missing folder, skipped rows).

@@ -18,6 +18,10 @@ bool is_valid_sensor_id(const QString& id) {
     return true;
 }
 
+QString unique_client_id(const QString& id, quint32 random) {
+    return QStringLiteral("quellaris-mqtt-%1-%2").arg(id).arg(random, 8, 16, QLatin1Char('0'));
+}
+
 std::optional<QString> sensor_id_from_host_name(const QString& host_name) {
     QString id;
     for (QChar character : host_name) {

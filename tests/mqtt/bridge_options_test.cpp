@@ -249,7 +249,11 @@ private slots:
             QString message;
         };
         const QList<Case> cases{
-            {"missing folder", [&](BridgeOptions& o) { o.watch_folder = missing; },
+            {"missing folder",
+             [&](BridgeOptions& o) {
+                 o.watch_folder = missing;
+                 o.watch_folder_given = true;
+             },
              "watch path does not exist: " + missing},
             {"missing file",
              [&](BridgeOptions& o) {
@@ -276,6 +280,10 @@ private slots:
             bad.change(changed);
             QCOMPARE(check_bridge_files(changed), std::optional<QString>(bad.message));
         }
+        // The default folder may come later: the bridge waits for it.
+        BridgeOptions by_default;
+        by_default.watch_folder = missing;
+        QCOMPARE(check_bridge_files(by_default), std::nullopt);
     }
 
     // The program itself: each kind of bad input gives exit status 2 and one line on stderr.

@@ -105,7 +105,9 @@ private slots:
             subscriber.last_on(AVAILABILITY).value_or(ReceivedMessage{}).payload,
             QByteArray("online"), WAIT_MS);
 
+        // Each row is published once the one before it was: rows that pile up are a backlog.
         append_row(log, 4);
+        QTRY_COMPARE_WITH_TIMEOUT(state_indexes(subscriber), (QList<int>{3, 4}), WAIT_MS);
         QVERIFY(append_log_row(log, log_row_line(5, row_time(5), {"7", "-", "n/a", "0", "12", "-"}))
                     .row_written);
         QTRY_COMPARE_WITH_TIMEOUT(state_indexes(subscriber), (QList<int>{3, 4, 5}), WAIT_MS);
@@ -150,16 +152,20 @@ private slots:
         QCOMPARE(broker.start(), QString());
         QTemporaryDir home;
         const QString desktop = home.filePath("Desktop");
-        QVERIFY(QDir().mkpath(desktop));
         MqttSubscriber subscriber;
         QCOMPARE(subscriber.subscribe(broker.port(), STATE), QString());
 
-        // An empty folder: the first recording is followed from its first row.
+        // The default folder is not there yet: said once, and waited for.
         SpawnedProcess* bridge = start_bridge({"--broker", broker.url()}, {"HOME=" + home.path()});
+        QVERIFY(bridge->wait_for_output(
+            "folder " + desktop.toLocal8Bit() + " does not exist: waiting for it", WAIT_MS));
         QVERIFY(bridge->wait_for_output("connected to", WAIT_MS));
+        QVERIFY(QDir().mkpath(desktop));
+        // An empty folder: the first recording is followed from its first row.
         const QString first = desktop + "/pm_log_20260131_142500.txt";
         append_row(first, 1);
         QVERIFY(bridge->wait_for_output("following " + first.toLocal8Bit(), WAIT_MS));
+        QTRY_COMPARE_WITH_TIMEOUT(state_indexes(subscriber), (QList<int>{1}), WAIT_MS);
         append_row(first, 2);
         QTRY_COMPARE_WITH_TIMEOUT(state_indexes(subscriber), (QList<int>{1, 2}), WAIT_MS);
 
@@ -176,6 +182,7 @@ private slots:
         // The folder goes away: said once, then waited for.
         QVERIFY(QDir(desktop).removeRecursively());
         QVERIFY(bridge->wait_for_output("folder " + desktop.toLocal8Bit() + " is gone", WAIT_MS));
+        QCOMPARE(bridge->output().count("does not exist"), 1);
         QVERIFY(QDir().mkpath(desktop));
         append_row(desktop + "/pm_log_20260131_162500.txt", 1, 16);
         QTRY_COMPARE_WITH_TIMEOUT(state_indexes(subscriber).size(), 5, WAIT_MS);
