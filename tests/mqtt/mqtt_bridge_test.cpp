@@ -64,6 +64,39 @@ private:
         return bridge_.get();
     }
 
+    // A log of `rows` rows of one second from 14:25:00, values `base` + index, written at once
+    // (a file copied in, a replacement).
+    static QByteArray log_bytes(int rows, int base) {
+        QByteArray bytes = log_header_line();
+        for (int index = 1; index <= rows; ++index) {
+            const QString n = QString::number(base + index);
+            bytes += log_row_line(index, row_time(index), {n, n, n, n, n, n});
+        }
+        return bytes;
+    }
+
+    static void write_file(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    static void set_modified(const QString& path, int seconds_from_now) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds_from_now),
+                                 QFileDevice::FileModificationTime));
+    }
+
+    // STD PM1.0 of every state message: tells from which file and row it came.
+    QList<int> state_values(const MqttSubscriber& subscriber) const {
+        QList<int> values;
+        for (const ReceivedMessage& message : subscriber.messages_on(STATE)) {
+            values.append(json(message).value("std").toObject().value("pm1_0").toInt());
+        }
+        return values;
+    }
+
     std::unique_ptr<SpawnedProcess> bridge_;
 
 private slots:
@@ -189,6 +222,151 @@ private slots:
         QCOMPARE(json(subscriber.messages_on(STATE).last()).value("time").toString(),
                  QString("2026-01-31T16:25:00+05:30"));
         QCOMPARE(bridge->output().count("is gone"), 1);
+    }
+
+    // Two machines with the same host name: each bridge keeps its one connection.
+    void bridges_with_the_same_id_keep_their_connections() {
+        MosquittoBroker broker;
+        QCOMPARE(broker.start(), QString());
+        QTemporaryDir desktop;
+        SpawnedProcess* first = start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
+        SpawnedProcess second;
+        QCOMPARE(
+            second.start(QUELLARIS_MQTT_EXECUTABLE,
+                         {"--id", "kitchen", "--watch", desktop.path(), "--broker", broker.url()}),
+            QString());
+        QVERIFY(first->wait_for_output("connected to", WAIT_MS));
+        QVERIFY(second.wait_for_output("connected to", WAIT_MS));
+        // A takeover shows within a second or two; ten give it every chance.
+        QTest::qWait(10000);
+        QCOMPARE(broker.log().count("New client connected from 127.0.0.1"), 2);
+        QCOMPARE(broker.log().count(" as quellaris-mqtt-kitchen-"), 2);
+        QVERIFY(!first->output().contains("connection lost"));
+        QVERIFY(!second.output().contains("connection lost"));
+        ::kill(second.pid(), SIGTERM);
+        QVERIFY(second.wait_for_exit(WAIT_MS));
+        QCOMPARE(second.exit_code(), 0);
+    }
+
+    // Which recording is followed while the bridge runs, and what of it is published. The bridge
+    // starts on A (rows 1-3, values 101-103, written a minute ago).
+    void recording_choice_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("followed");   // the file followed after the change
+        QTest::addColumn<QList<int>>("values");  // state values after A's 103; the last one is
+                                                 // of a row appended once the change is seen
+        QTest::newRow("older name on a newer file")
+            << "older_name"
+            << "pm_log_20260131_132500.txt" << QList<int>{203, 204};
+        QTest::newRow("impossible date written last")
+            << "impossible"
+            << "pm_log_20260131_172500.txt" << QList<int>{501};
+        QTest::newRow("newest file not a log") << "not_a_log"
+                                               << "pm_log_20260131_172500.txt" << QList<int>{501};
+        QTest::newRow("copied backlog: its newest row only")
+            << "backlog"
+            << "pm_log_20260131_152500.txt" << QList<int>{700, 701};
+        QTest::newRow("replaced by rename, same size")
+            << "replaced"
+            << "pm_log_20260131_142500.txt" << QList<int>{303, 304};
+    }
+
+    void recording_choice() {
+        QFETCH(QString, change);
+        QFETCH(QString, followed);
+        QFETCH(QList<int>, values);
+        MosquittoBroker broker;
+        QCOMPARE(broker.start(), QString());
+        QTemporaryDir desktop;
+        const QString a = desktop.filePath("pm_log_20260131_142500.txt");
+        write_file(a, log_bytes(3, 100));
+        set_modified(a, -60);
+        MqttSubscriber subscriber;
+        QCOMPARE(subscriber.subscribe(broker.port(), STATE), QString());
+        SpawnedProcess* bridge =
+            start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
+        QTRY_COMPARE_WITH_TIMEOUT(state_values(subscriber), QList<int>{103}, WAIT_MS);
+
+        const QString target = desktop.filePath(followed);
+        QString ignored;  // written last, yet never to be followed
+        if (change == "older_name") {
+            write_file(target, log_bytes(3, 200));
+        } else if (change == "impossible" || change == "not_a_log") {
+            // A recording written before it, after A.
+            write_file(target, log_header_line());
+            set_modified(target, -30);
+            ignored = desktop.filePath(change == "impossible" ? "pm_log_99999999_999999.txt"
+                                                              : "pm_log_20260131_162500.txt");
+            write_file(ignored, change == "impossible" ? log_bytes(3, 900)
+                                                       : "\x7f"
+                                                         "ELF\n");
+        } else if (change == "backlog") {
+            write_file(target, log_bytes(600, 100));
+        } else if (change == "replaced") {
+            const QString replacement = desktop.filePath("replacement.tmp");
+            write_file(replacement, log_bytes(3, 300));
+            QVERIFY(::rename(QFile::encodeName(replacement).constData(),
+                             QFile::encodeName(a).constData()) == 0);
+        }
+        if (target != a) {
+            QVERIFY(bridge->wait_for_output("following " + target.toLocal8Bit(), WAIT_MS));
+        }
+        // What the change itself publishes (only the newest row of rows that came at once) comes
+        // before the row appended next.
+        QTRY_COMPARE_WITH_TIMEOUT(state_values(subscriber).size(), values.size(), WAIT_MS);
+        const int next = values.last();
+        const QString n = QString::number(next);
+        QVERIFY(append_log_row(target,
+                               log_row_line(next % 100, row_time(next % 100), {n, n, n, n, n, n}))
+                    .row_written);
+        QTRY_COMPARE_WITH_TIMEOUT(state_values(subscriber), QList<int>{103} + values, WAIT_MS);
+        if (!ignored.isEmpty()) {
+            QVERIFY(!bridge->output().contains("following " + ignored.toLocal8Bit()));
+        }
+    }
+
+    // Rows across the end of summer time in Berlin: the hour that comes twice is published with
+    // the offset of each pass, so the times go on increasing.
+    void repeated_hour_keeps_times_increasing() {
+        MosquittoBroker broker;
+        QCOMPARE(broker.start(), QString());
+        QTemporaryDir desktop;
+        const QString log = desktop.filePath("pm_log_20261025_013000.txt");
+        // Local times every 5 minutes from 02:40 summer time to 03:05 winter time.
+        QStringList local_times;
+        for (int minute = 40; minute < 60; minute += 5) local_times << QString("02:%1").arg(minute);
+        for (int minute = 0; minute < 60; minute += 5)
+            local_times << QString("02:%1").arg(minute, 2, 10, QChar('0'));
+        local_times << "03:00"
+                    << "03:05";
+        auto row = [](int index, const QString& time) {
+            return QString("%1\t2026-10-25\t%2:00\t1\t2\t3\t4\t5\t6\n")
+                .arg(index)
+                .arg(time)
+                .toLatin1();
+        };
+        write_file(log, log_header_line() + row(1, local_times[0]));
+        MqttSubscriber subscriber;
+        QCOMPARE(subscriber.subscribe(broker.port(), STATE), QString());
+        start_bridge({"--watch", desktop.path(), "--broker", broker.url()}, {"TZ=Europe/Berlin"});
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages_on(STATE).size(), 1, WAIT_MS);
+        for (int i = 1; i < local_times.size(); ++i) {
+            QVERIFY(append_log_row(log, row(i + 1, local_times[i])).row_written);
+            QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages_on(STATE).size(), i + 1, WAIT_MS);
+        }
+        QStringList times;
+        for (const ReceivedMessage& message : subscriber.messages_on(STATE))
+            times << json(message).value("time").toString();
+        QStringList expected;
+        for (int i = 0; i < local_times.size(); ++i) {
+            const bool summer = i < 4;
+            expected << "2026-10-25T" + local_times[i] + (summer ? ":00+02:00" : ":00+01:00");
+        }
+        QCOMPARE(times, expected);
+        for (int i = 1; i < times.size(); ++i) {
+            QVERIFY(QDateTime::fromString(times[i], Qt::ISODate) >
+                    QDateTime::fromString(times[i - 1], Qt::ISODate));
+        }
     }
 
     void availability_turns_offline_data() {
