@@ -1,0 +1,55 @@
+#include "viewer/air_quality_view.h"
+
+#include <QCoreApplication>
+
+#include "airquality/aqi.h"
+#include "airquality/nowcast.h"
+
+QString show_mode_name(ShowMode mode) {
+    switch (mode) {
+        case ShowMode::Raw:
+            return QCoreApplication::translate("viewer", "Raw readings");
+        case ShowMode::Hourly:
+            return QCoreApplication::translate("viewer", "Hourly means");
+        case ShowMode::Daily:
+            return QCoreApplication::translate("viewer", "Daily means");
+        case ShowMode::NowCast:
+            return QCoreApplication::translate("viewer", "NowCast AQI");
+    }
+    return {};
+}
+
+std::vector<PeriodPoint> hourly_points(std::span<const HourlyMeans> hours, int column) {
+    std::vector<PeriodPoint> points;
+    for (const HourlyMeans& hour : hours) {
+        if (!hour.means[column]) continue;
+        const double start = hour.start_msecs / 1000.0;
+        points.push_back({start, start + 3600.0, *hour.means[column], hour.valid[column]});
+    }
+    return points;
+}
+
+std::vector<PeriodPoint> daily_points(std::span<const DailyMeans> days, int column) {
+    std::vector<PeriodPoint> points;
+    for (const DailyMeans& day : days) {
+        if (!day.means[column]) continue;
+        const double start = day.start_msecs / 1000.0;
+        points.push_back({start, start + 86400.0, *day.means[column], day.valid[column]});
+    }
+    return points;
+}
+
+std::vector<PeriodPoint> nowcast_points(std::span<const HourlyMeans> hours, SeriesSet set,
+                                        Pollutant pollutant) {
+    std::vector<PeriodPoint> points;
+    const int column = pollutant_column(set, pollutant);
+    for (std::size_t end = 1; end <= hours.size(); ++end) {
+        const std::size_t window = std::min<std::size_t>(end, NOWCAST_HOURS);
+        const std::optional<double> value =
+            nowcast(nowcast_hours(hours.subspan(end - window, window), column));
+        if (!value) continue;
+        const double start = hours[end - 1].start_msecs / 1000.0;
+        points.push_back({start, start + 3600.0, truncate_concentration(pollutant, *value), true});
+    }
+    return points;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <span>
+#include <vector>
+
+#include "airquality/daily_means.h"
+#include "airquality/hourly_means.h"
+
+// What the charts show: the readings as recorded, or the figures the standards are read with.
+enum class ShowMode { Raw, Hourly, Daily, NowCast };
+inline constexpr std::array<ShowMode, 4> SHOW_MODES{ShowMode::Raw, ShowMode::Hourly,
+                                                    ShowMode::Daily, ShowMode::NowCast};
+
+// "Raw readings", "Hourly means", "Daily means", "NowCast AQI".
+QString show_mode_name(ShowMode mode);
+
+// One period drawn as a step: its value over [start, end), and whether it counts (a period that
+// is not valid is drawn faint and left out of every figure).
+struct PeriodPoint {
+    double start_secs;
+    double end_secs;
+    double value;
+    bool valid;
+};
+
+// The hourly means of `column`, hours without a value left out.
+std::vector<PeriodPoint> hourly_points(std::span<const HourlyMeans> hours, int column);
+std::vector<PeriodPoint> daily_points(std::span<const DailyMeans> days, int column);
+// The NowCast of `pollutant` at each hour that has one (truncated as the AQI reads it).
+std::vector<PeriodPoint> nowcast_points(std::span<const HourlyMeans> hours, SeriesSet set,
+                                        Pollutant pollutant);

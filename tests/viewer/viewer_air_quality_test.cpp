@@ -1,0 +1,88 @@
+// What the air-quality views draw for each Show choice, and what the summary says, on hours made
+// for the purpose: three standard-time days, the last one short.
+#include <QtTest/QtTest>
+
+#include "airquality/air_quality_report.h"
+#include "viewer/air_quality_chart.h"
+#include "viewer/air_quality_summary_view.h"
+
+namespace {
+
+// Hours from 1 July (standard time) at `mean`, 1 in 5 hours short of the 75 % coverage.
+std::vector<HourlyMeans> make_hours(int count, double first_mean, double later_mean) {
+    const qint64 start = QDateTime(QDate(2026, 7, 1), QTime(1, 0)).toMSecsSinceEpoch();
+    std::vector<HourlyMeans> hours;
+    for (int i = 0; i < count; ++i) {
+        HourlyMeans hour;
+        hour.start_msecs = start + i * MSECS_PER_HOUR;
+        hour.rows = i % 5 == 4 ? 1000 : 3600;
+        hour.means.fill(i < 24 ? first_mean : later_mean);
+        hour.coverage.fill(hour.rows / 3600.0);
+        hour.valid.fill(i % 5 != 4);
+        hours.push_back(hour);
+    }
+    return hours;
+}
+
+}  // namespace
+
+class ViewerAirQualityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void show_choice_changes_what_is_drawn();
+    void summary_shows_the_figures();
+};
+
+void ViewerAirQualityTest::show_choice_changes_what_is_drawn() {
+    const std::vector<HourlyMeans> hours = make_hours(60, 20, 8);
+    const QList<DailyMeans> days = daily_means_of(hours, 3600);
+    QCOMPARE(days.size(), 3);
+    AirQualityChart chart;
+    chart.resize(800, 600);
+
+    chart.show_figures(ShowMode::Hourly, hours, days, SeriesSet::Atm);
+    QCOMPARE(chart.periods_drawn(0, true), 3 * 48);  // three STD series, 48 valid hours each
+    QCOMPARE(chart.periods_drawn(1, false), 3 * 12);
+    QVERIFY(!chart.who_line_shown(0));
+    QCOMPARE(chart.bands_shown(0) + chart.bands_shown(1), 0);
+
+    // Days of 24 hours with 19 or 20 valid; the third has 12 hours, 10 of them valid.
+    chart.show_figures(ShowMode::Daily, hours, days, SeriesSet::Atm);
+    QCOMPARE(chart.periods_drawn(0, true), 2);
+    QCOMPARE(chart.periods_drawn(0, false), 1);
+    QVERIFY(chart.who_line_shown(0));
+    QVERIFY(chart.who_line_shown(1));
+    QCOMPARE(chart.bands_shown(0), 6);
+    QCOMPARE(chart.bands_shown(1), 6);
+
+    // A NowCast needs 2 of the last 3 hours: every hour has one, the first excepted.
+    chart.show_figures(ShowMode::NowCast, hours, days, SeriesSet::Atm);
+    QCOMPARE(chart.periods_drawn(0, true), 59);
+    QCOMPARE(chart.periods_drawn(0, false), 0);
+    QVERIFY(!chart.who_line_shown(0));
+    QCOMPARE(chart.bands_shown(1), 6);
+}
+
+void ViewerAirQualityTest::summary_shows_the_figures() {
+    const std::vector<HourlyMeans> hours = make_hours(60, 20, 8);
+    const QList<HealthEpisode> episodes{
+        {HealthFinding::Gap, hours[30].start_msecs, hours[30].start_msecs + 90'000, 0}};
+    const AirQualityReport report =
+        make_air_quality_report(hours, episodes, SeriesSet::Atm, hours.front().start_msecs,
+                                hours.back().start_msecs + MSECS_PER_HOUR - 1, 3600);
+    AirQualitySummaryView view;
+    view.show_report(report);
+    const QStringList lines = view.text().split(u'\n');
+    QCOMPARE(lines.value(0), "PM2.5 (ATM)");
+    QVERIFY(lines.contains("  valid days: 2 of 3"));
+    QVERIFY(lines.contains("  mean of valid days: 14.0 µg/m³, annual guideline 5.0 (indicative)"));
+    QVERIFY(lines.contains("  exceedance days: 1 of 2 valid days above 15.0"));
+    QVERIFY(lines.contains("  highest daily mean: 20.0 on 2026-07-01"));
+    QVERIFY(lines.contains("  latest NowCast: 8.0, AQI 44 Good (2026-07-03 11:00)"));
+    QVERIFY(lines.contains("  hourly completeness: 48 of 60 hours valid"));
+    QVERIFY(lines.contains("  gaps between rows: 1, 1 min, first 2026-07-02 06:00"));
+    QVERIFY(lines.last().endsWith("uncorrected sensor values, indicative."));
+}
+
+QTEST_MAIN(ViewerAirQualityTest)
+#include "viewer_air_quality_test.moc"
