@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it the way a user meets it: lintian, apt's dependency
-# resolution, the desktop entries and metainfo, and the monitor started from the unpacked package
-# through its bin/ link on a private Xvfb server (its window appears, with the icon it reads from
-# its own folder).
+# resolution, the desktop entries and metainfo, the bridge's systemd user unit, and the monitor
+# started from the unpacked package through its bin/ link on a private Xvfb server (its window
+# appears, with the icon it reads from its own folder).
 # Usage: scripts/check-package.sh [BUILD_DIR]   (default build; a Release build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +36,19 @@ fail() {
   echo "check-package: $*" >&2
   exit 1
 }
+
+# The bridge's user unit as the user's systemd reads it. No systemd runs here (CI runs as root in
+# a container), so the user manager's runtime folder is a temporary one, and the unit is checked
+# as a copy that starts the unpacked program instead of the one not installed in /usr/bin.
+unit=$root/usr/lib/systemd/user/quellaris-mqtt.service
+[[ -f $unit ]] || fail "no user unit $unit"
+grep -qx 'ExecStart=/usr/bin/quellaris-mqtt --config %h/.config/quellaris/mqtt.conf' "$unit" ||
+  fail "the user unit does not start /usr/bin/quellaris-mqtt with ~/.config/quellaris/mqtt.conf"
+mkdir -p "$tmp/unit" "$tmp/runtime"
+chmod 700 "$tmp/runtime"
+sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" >"$tmp/unit/quellaris-mqtt.service"
+XDG_RUNTIME_DIR=$tmp/runtime systemd-analyze --user verify --man=no \
+  "$tmp/unit/quellaris-mqtt.service" || fail "systemd-analyze verify failed on the user unit"
 
 # The programs with a command line, through their links, tell the package's version.
 version=$(dpkg-deb -f "$deb" Version)

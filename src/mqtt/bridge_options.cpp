@@ -16,14 +16,18 @@ const QString PROGRAM = QStringLiteral("quellaris-mqtt");
 QString help_text() {
     return QStringLiteral(
         "Usage: quellaris-mqtt [--watch FOLDER | FILE] --broker URL [OPTION]...\n"
+        "       quellaris-mqtt --config FILE [OPTION]...\n"
         "Publish what the Quellaris monitor records to an MQTT broker, with Home Assistant\n"
         "discovery.\n"
         "\n"
-        "The program follows the newest pm_log_*.txt in the watched folder (by default the\n"
-        "Desktop folder of the home directory) and moves to a newer file as soon as a new\n"
-        "recording starts; given a FILE it follows that file only. Rows already in the file\n"
-        "when it starts are not published again: only the newest one is published as the\n"
-        "current state. Each new row is published, retained, to quellaris/ID/state.\n"
+        "The program follows the pm_log_*.txt written to most recently in the watched folder\n"
+        "(by default the Desktop folder of the home directory, waited for while it does not\n"
+        "exist) and moves to another file as soon as the monitor writes there; given a FILE it\n"
+        "follows that file only. Of rows that are already there or come in a bunch (a file\n"
+        "copied in, a replaced file) only the newest is published as the current state. Each\n"
+        "new row is published, retained, to quellaris/ID/state; once a minute of row time\n"
+        "the air-quality figures go to quellaris/ID/air_quality, made with the last 24 hours\n"
+        "of the folder's recordings, which are read back at start.\n"
         "\n"
         "Options:\n"
         "  --watch FOLDER         follow the newest recording in FOLDER (default ~/Desktop)\n"
@@ -36,14 +40,22 @@ QString help_text() {
         "  --password-file FILE   read the password from the first line of FILE\n"
         "  --id ID                name of this sensor in topics and in Home Assistant;\n"
         "                         letters, digits, '_' and '-' (default: the host name)\n"
+        "  --series std|atm       the series NowCast and AQI are made of (default atm)\n"
+        "  --config FILE          read options from FILE: one long option per line, such as\n"
+        "                         \"--broker mqtt://broker.lan\"; '#' starts a comment and\n"
+        "                         \"~/\" the home folder; no password\n"
         "  -h, --help             show this help and exit\n"
         "  -v, --version          show the version and exit\n"
         "\n"
         "Topics:\n"
         "  quellaris/ID/state          JSON: time, index, std and atm with pm1_0, pm2_5, pm10\n"
+        "  quellaris/ID/air_quality    JSON: the minute's means, the hour's coverage, NowCast,\n"
+        "                              AQI, 24-hour means and sensor health (uncorrected\n"
+        "                              sensor values, indicative)\n"
         "  quellaris/ID/availability   \"online\", or \"offline\" when the bridge stops or is\n"
         "                              lost (last will)\n"
-        "  homeassistant/sensor/quellaris_ID/KEY/config   discovery, one per value\n"
+        "  homeassistant/sensor/quellaris_ID/KEY/config   discovery, one per entity\n"
+        "  homeassistant/binary_sensor/quellaris_ID/problem/config   sensor health\n"
         "\n"
         "Environment:\n"
         "  QUELLARIS_MQTT_PASSWORD    the password for --user; a password is never accepted\n"
@@ -62,8 +74,11 @@ QString help_text() {
         "Examples:\n"
         "  quellaris-mqtt --broker mqtts://broker.lan --user kitchen --password-file\n"
         "  ~/.config/quellaris-mqtt.password --id kitchen\n"
+        "  quellaris-mqtt --config ~/.config/quellaris/mqtt.conf\n"
         "  quellaris-mqtt --broker mqtt://127.0.0.1 ~/Desktop/pm_log_20260131_142530.txt\n");
 }
+
+}  // namespace
 
 bool names_a_password_option(const QString& argument) {
     return argument == QLatin1String("--password") ||
@@ -71,6 +86,20 @@ bool names_a_password_option(const QString& argument) {
            argument == QLatin1String("-password") ||
            argument.startsWith(QLatin1String("-password="));
 }
+
+QString password_refusal() {
+    return QStringLiteral(
+        "a password is not accepted on the command line: use QUELLARIS_MQTT_PASSWORD or "
+        "--password-file");
+}
+
+QStringList bridge_value_options() {
+    return {QStringLiteral("watch"), QStringLiteral("broker"),        QStringLiteral("cafile"),
+            QStringLiteral("user"),  QStringLiteral("password-file"), QStringLiteral("id"),
+            QStringLiteral("series")};
+}
+
+namespace {
 
 QString read_error(const QFile& file) { return file.errorString(); }
 
@@ -81,9 +110,7 @@ BridgeCommand parse_bridge_arguments(const QStringList& arguments,
     // Refused before Qt's parser sees it, so that no message ever repeats the secret.
     for (const QString& argument : arguments.mid(1)) {
         if (names_a_password_option(argument)) {
-            return UsageError{QStringLiteral(
-                "a password is not accepted on the command line: use QUELLARIS_MQTT_PASSWORD "
-                "or --password-file")};
+            return UsageError{password_refusal()};
         }
     }
 
@@ -96,9 +123,10 @@ BridgeCommand parse_bridge_arguments(const QStringList& arguments,
     const QCommandLineOption password_file(QStringLiteral("password-file"), {},
                                            QStringLiteral("FILE"));
     const QCommandLineOption id(QStringLiteral("id"), {}, QStringLiteral("ID"));
+    const QCommandLineOption series(QStringLiteral("series"), {}, QStringLiteral("std|atm"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({watch, broker, cafile, user, password_file, id, help, version});
+    parser.addOptions({watch, broker, cafile, user, password_file, id, series, help, version});
     parser.addPositionalArgument(QStringLiteral("FILE"), {}, QStringLiteral("[FILE]"));
 
     if (!parser.parse(arguments)) return UsageError{parser.errorText()};
@@ -109,7 +137,7 @@ BridgeCommand parse_bridge_arguments(const QStringList& arguments,
     }
 
     for (const QCommandLineOption* single :
-         {&watch, &broker, &cafile, &user, &password_file, &id}) {
+         {&watch, &broker, &cafile, &user, &password_file, &id, &series}) {
         if (parser.values(*single).size() > 1) {
             return UsageError{
                 QStringLiteral("--%1 given more than once").arg(single->names().first())};
@@ -157,6 +185,15 @@ BridgeCommand parse_bridge_arguments(const QStringList& arguments,
         options.password_file = parser.value(password_file);
     } else if (!options.user.isEmpty()) {
         options.password = environment.password;
+    }
+
+    if (parser.isSet(series)) {
+        const std::optional<SeriesSet> set = series_set_from_name(parser.value(series));
+        if (!set) {
+            return UsageError{
+                QStringLiteral("bad --series '%1': use std or atm").arg(parser.value(series))};
+        }
+        options.series = *set;
     }
 
     if (parser.isSet(id)) {

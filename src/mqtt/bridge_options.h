@@ -5,6 +5,7 @@
 #include <optional>
 #include <variant>
 
+#include "airquality/series_choice.h"
 #include "mqtt/broker_address.h"
 
 // Everything the bridge needs to run, as given on its command line and in its environment.
@@ -18,6 +19,7 @@ struct BridgeOptions {
     QString password_file;  // read by check_bridge_files
     std::optional<QString> password;
     QString id;
+    SeriesSet series = SeriesSet::Atm;  // what NowCast and AQI are made of
 };
 
 // What the program runs in, apart from its arguments.
@@ -43,6 +45,13 @@ using BridgeCommand = std::variant<BridgeOptions, ShownText, UsageError>;
 // Touches no file: see check_bridge_files.
 BridgeCommand parse_bridge_arguments(const QStringList& arguments,
                                      const BridgeEnvironment& environment);
+
+// Whether an argument tries to give a password (refused: it would show in the process list).
+bool names_a_password_option(const QString& argument);
+QString password_refusal();
+
+// The long options that take a value, without their dashes: what a config file may hold.
+QStringList bridge_value_options();
 
 // Checks the paths the options name and reads the password file into `options.password`.
 // Returns the one line that says what is wrong, if anything.

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "mqtt/bridge_config_file.h"
 #include "mqtt/bridge_options.h"
 #include "mqtt/mqtt_bridge.h"
 #include "mqtt/quit_on_signal.h"
@@ -39,7 +40,9 @@ int main(int argc, char** argv) {
     environment.host_name = QSysInfo::machineHostName();
     environment.home = QDir::homePath();
 
-    BridgeCommand command = parse_bridge_arguments(application.arguments(), environment);
+    auto arguments = expand_config_file(application.arguments(), environment.home);
+    if (const auto* error = std::get_if<UsageError>(&arguments)) return refuse(error->message);
+    BridgeCommand command = parse_bridge_arguments(std::get<QStringList>(arguments), environment);
     if (const auto* error = std::get_if<UsageError>(&command)) return refuse(error->message);
     if (const auto* shown = std::get_if<ShownText>(&command)) {
         std::fputs(shown->text.toLocal8Bit().constData(), stdout);

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include "mqtt/bridge_config_file.h"
 #include "mqtt/broker_address.h"
 #include "mqtt/sensor_id.h"
 #include "support/spawned_process.h"
@@ -286,6 +287,100 @@ private slots:
         QCOMPARE(check_bridge_files(by_default), std::nullopt);
     }
 
+    void config_file_lines_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("options, comments, blank lines")
+            << QByteArray(
+                   "# kitchen\n\n--broker mqtts://broker.lan\n  --user   kitchen  \r\n"
+                   "--password-file ~/.config/quellaris/pw\n--id=kitchen\n--series std\n")
+            << QStringList{"--broker",
+                           "mqtts://broker.lan",
+                           "--user",
+                           "kitchen",
+                           "--password-file",
+                           "/home/ada/.config/quellaris/pw",
+                           "--id",
+                           "kitchen",
+                           "--series",
+                           "std"}
+            << "";
+        QTest::newRow("a value with spaces")
+            << QByteArray("--watch /home/ada/My Desktop\n")
+            << QStringList{"--watch", "/home/ada/My Desktop"} << "";
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << "";
+        QTest::newRow("unknown option") << QByteArray("--broker mqtt://h\n\n--brokr mqtt://h\n")
+                                        << QStringList{} << "mqtt.conf:3: unknown option --brokr";
+        QTest::newRow("no dashes") << QByteArray("broker mqtt://h\n") << QStringList{}
+                                   << "mqtt.conf:1: expected --option VALUE, found 'broker "
+                                      "mqtt://h'";
+        QTest::newRow("no value") << QByteArray("--user\n") << QStringList{}
+                                  << "mqtt.conf:1: --user needs a value";
+        QTest::newRow("password") << QByteArray("--user u\n--password s3cret\n") << QStringList{}
+                                  << "mqtt.conf:2: " + password_refusal();
+        QTest::newRow("help is no config")
+            << QByteArray("--help\n") << QStringList{} << "mqtt.conf:1: unknown option --help";
+        QTest::newRow("nested") << QByteArray("--config other.conf\n") << QStringList{}
+                                << "mqtt.conf:1: --config inside a config file";
+    }
+
+    void config_file_lines() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        const auto result = config_file_arguments("mqtt.conf", text, "/home/ada");
+        if (error.isEmpty()) {
+            QCOMPARE(std::get<QStringList>(result), arguments);
+        } else {
+            QCOMPARE(std::get<UsageError>(result).message, error);
+        }
+    }
+
+    // A config file gives what the same options on the command line give.
+    void config_file_is_the_command_line() {
+        QTemporaryDir folder;
+        const QString config = folder.filePath("mqtt.conf");
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "--watch ~/sensor\n--broker mqtts://broker.lan:8884\n--user kitchen\n"
+            "--id kitchen\n--series std\n");
+        file.close();
+        const auto expanded =
+            expand_config_file({"quellaris-mqtt", "--config", config, "FILE.txt"}, "/home/ada");
+        QCOMPARE(std::get<QStringList>(expanded),
+                 (QStringList{"quellaris-mqtt", "--watch", "/home/ada/sensor", "--broker",
+                              "mqtts://broker.lan:8884", "--user", "kitchen", "--id", "kitchen",
+                              "--series", "std", "FILE.txt"}));
+        BridgeEnvironment env = environment();
+        env.password = "secret";
+        const BridgeCommand from_file =
+            parse_bridge_arguments(std::get<QStringList>(expand_config_file(
+                                       {"quellaris-mqtt", "--config=" + config}, "/home/ada")),
+                                   env);
+        const BridgeCommand from_options =
+            parse({"--watch", "/home/ada/sensor", "--broker", "mqtts://broker.lan:8884", "--user",
+                   "kitchen", "--id", "kitchen", "--series", "std"},
+                  env);
+        const auto& a = std::get<BridgeOptions>(from_file);
+        const auto& b = std::get<BridgeOptions>(from_options);
+        QCOMPARE(a.watch_folder, b.watch_folder);
+        QCOMPARE(a.watch_folder_given, b.watch_folder_given);
+        QCOMPARE(a.broker.display(), b.broker.display());
+        QCOMPARE(a.broker.tls, b.broker.tls);
+        QCOMPARE(a.user, b.user);
+        QCOMPARE(a.password, b.password);
+        QCOMPARE(a.id, b.id);
+        QVERIFY(a.series == SeriesSet::Std && b.series == SeriesSet::Std);
+
+        const auto missing = expand_config_file(
+            {"quellaris-mqtt", "--config", folder.filePath("missing.conf")}, "/home/ada");
+        QCOMPARE(std::get<UsageError>(missing).message, "cannot read config file " +
+                                                            folder.filePath("missing.conf") +
+                                                            ": No such file or directory");
+    }
+
     // The program itself: each kind of bad input gives exit status 2 and one line on stderr.
     void program_refuses_bad_input_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -313,6 +408,13 @@ private slots:
         QTest::newRow("missing watch path")
             << QStringList{"--broker", "mqtt://h", "--watch", missing}
             << "watch path does not exist: " + missing;
+        QTest::newRow("bad series") << QStringList{"--broker", "mqtt://h", "--series", "pm"}
+                                    << "bad --series 'pm': use std or atm";
+        const QString config = QDir::temp().filePath("quellaris-mqtt-test-bad.conf");
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly)) file.write("--broker mqtt://h\n--brokr mqtt://h\n");
+        QTest::newRow("bad config line")
+            << QStringList{"--config", config} << config + ":2: unknown option --brokr";
         QTest::newRow("password in argv")
             << QStringList{"--broker", "mqtt://h", "--password", "s3cret"}
             << "a password is not accepted on the command line: use QUELLARIS_MQTT_PASSWORD or "
