@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QRandomGenerator>
+#include <algorithm>
 
 #include "mqtt/discovery_config.h"
 #include "mqtt/mqtt_topics.h"
@@ -33,7 +34,8 @@ MqttBridge::MqttBridge(const BridgeOptions& options, LinePrinter print_line, QOb
       id_(options.id),
       print_line_(std::move(print_line)),
       report_(options.broker),
-      watcher_(options.watch_folder, options.watch_file) {
+      watcher_(options.watch_folder, options.watch_file),
+      air_quality_(options.series) {
     connection_ = std::make_unique<MqttConnection>(
         settings_for(options), [this](const ConnectionEvent& event) {
             // From the network thread: the event travels under a standard mutex and only a call
@@ -45,6 +47,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, LinePrinter print_line, QOb
             }
             QMetaObject::invokeMethod(this, "take_connection_events", Qt::QueuedConnection);
         });
+    connect(&watcher_, &RecordingWatcher::history_rows, this, &MqttBridge::on_history_rows);
     connect(&watcher_, &RecordingWatcher::current_row, this, &MqttBridge::on_current_row);
     connect(&watcher_, &RecordingWatcher::new_rows, this, &MqttBridge::on_new_rows);
     connect(&watcher_, &RecordingWatcher::file_changed, this, [this] { last_row_msecs_.reset(); });
@@ -83,18 +86,56 @@ void MqttBridge::on_connection_event(const ConnectionEvent& event) {
     if (waiting_state_ && connection_->publish(state_topic(id_), *waiting_state_, true)) {
         waiting_state_.reset();
     }
+    if (waiting_air_quality_ &&
+        connection_->publish(air_quality_topic(id_), *waiting_air_quality_, true)) {
+        waiting_air_quality_.reset();
+    }
+}
+
+void MqttBridge::on_history_rows(QList<LogRecord> rows) {
+    // Recordings of two monitors may overlap; the figures take rows in time order.
+    std::stable_sort(rows.begin(), rows.end(), [](const LogRecord& a, const LogRecord& b) {
+        return a.msecs_since_epoch < b.msecs_since_epoch;
+    });
+    for (const LogRecord& row : rows) air_quality_.add(row);
+    history_read_ = !rows.isEmpty();
 }
 
 void MqttBridge::on_current_row(const LogRecord& row) {
     note_row_time(row.msecs_since_epoch);
     publish_state(row);
+    // The history holds this row already, unless there was none to read.
+    if (!history_read_) air_quality_.add(row);
+    publish_air_quality();
 }
 
 void MqttBridge::on_new_rows(const QList<LogRecord>& rows, bool caught_up) {
-    for (const LogRecord& row : rows) note_row_time(row.msecs_since_epoch);
+    for (const LogRecord& row : rows) {
+        note_row_time(row.msecs_since_epoch);
+        air_quality_.add(row);
+    }
     // Rows that piled up (a file copied in, a recording that appeared with rows in it, a bridge
     // that was held up) are old news: only the newest is the state.
-    if (caught_up && !rows.isEmpty()) publish_state(rows.last());
+    if (!caught_up || rows.isEmpty()) return;
+    publish_state(rows.last());
+    if (air_quality_.message_due()) publish_air_quality();
+}
+
+void MqttBridge::publish_air_quality() {
+    const std::optional<qint64> newest = air_quality_.newest_msecs();
+    if (!newest) return;
+    publish_retained(air_quality_topic(id_),
+                     air_quality_.take_message(local_utc_offset_seconds(*newest)),
+                     waiting_air_quality_);
+}
+
+void MqttBridge::publish_retained(const QString& topic, const QByteArray& payload,
+                                  std::optional<QByteArray>& waiting) {
+    if (connected_ && connection_->publish(topic, payload, true)) {
+        waiting.reset();
+        return;
+    }
+    waiting = payload;
 }
 
 void MqttBridge::note_row_time(qint64 msecs) {
@@ -105,18 +146,14 @@ void MqttBridge::note_row_time(qint64 msecs) {
 }
 
 void MqttBridge::publish_state(const LogRecord& row) {
-    const QByteArray payload = state_payload(row, local_utc_offset_seconds(row.msecs_since_epoch));
-    if (connected_ && connection_->publish(state_topic(id_), payload, true)) {
-        waiting_state_.reset();
-        return;
-    }
-    waiting_state_ = payload;
+    publish_retained(state_topic(id_),
+                     state_payload(row, local_utc_offset_seconds(row.msecs_since_epoch)),
+                     waiting_state_);
 }
 
 void MqttBridge::publish_discovery() {
-    const int expire_after =
-        expire_after_seconds(interval_.seconds().value_or(ASSUMED_INTERVAL_SECONDS));
-    for (const DiscoveryMessage& message : discovery_messages(id_, expire_after)) {
+    for (const DiscoveryMessage& message :
+         discovery_messages(id_, interval_.seconds().value_or(ASSUMED_INTERVAL_SECONDS))) {
         connection_->publish(message.topic, message.payload, true);
     }
 }

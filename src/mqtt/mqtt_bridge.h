@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "mqtt/air_quality_tracker.h"
 #include "mqtt/bridge_options.h"
 #include "mqtt/connection_event.h"
 #include "mqtt/interval_estimate.h"
@@ -34,11 +35,15 @@ public:
 private:
     Q_INVOKABLE void take_connection_events();
     void on_connection_event(const ConnectionEvent& event);
+    void on_history_rows(QList<LogRecord> rows);
     void on_current_row(const LogRecord& row);
     void on_new_rows(const QList<LogRecord>& rows, bool caught_up);
     void note_row_time(qint64 msecs);
     void publish_state(const LogRecord& row);
     void publish_discovery();
+    void publish_air_quality();
+    void publish_retained(const QString& topic, const QByteArray& payload,
+                          std::optional<QByteArray>& waiting);
 
     QString id_;
     LinePrinter print_line_;
@@ -51,6 +56,9 @@ private:
     bool connected_ = false;
     // While the broker is away only the newest state waits: latest wins.
     std::optional<QByteArray> waiting_state_;
+    std::optional<QByteArray> waiting_air_quality_;
+    AirQualityTracker air_quality_;
+    bool history_read_ = false;
     IntervalEstimate interval_;
     std::optional<qint64> last_row_msecs_;  // of the followed file
 };

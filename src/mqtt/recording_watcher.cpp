@@ -1,6 +1,7 @@
 #include "mqtt/recording_watcher.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 #include "logfile/log_folder.h"
@@ -13,6 +14,8 @@ namespace {
 // when that changed, and every few seconds in case its clock is coarse.
 constexpr int FOLDER_POLL_MS = 500;
 constexpr int POLLS_PER_FULL_LOOK = 10;
+// NowCast needs 12 hours, the 24-hour mean a day.
+constexpr qint64 HISTORY_MSECS = 24 * 3600 * 1000;
 
 }  // namespace
 
@@ -37,12 +40,40 @@ RecordingWatcher::RecordingWatcher(QString folder, QString file, QObject* parent
 }
 
 void RecordingWatcher::start() {
+    read_history();
     if (!file_.isEmpty()) {
         follow(file_, Start::AtEndWithCurrentRow);
         return;
     }
     look_at_folder();
     folder_poll_.start();
+}
+
+void RecordingWatcher::read_history() {
+    QList<LogFileEntry> files;
+    if (!file_.isEmpty()) {
+        if (const std::optional<LogFileEntry> entry = log_file_entry(file_)) files.append(*entry);
+    } else {
+        files = list_log_files(folder_);
+    }
+    // Oldest first; files last written before the history's day hold none of it.
+    sort_most_recent_first(files);
+    std::reverse(files.begin(), files.end());
+    const qint64 since_nsecs =
+        (QDateTime::currentMSecsSinceEpoch() - HISTORY_MSECS) * qint64(1'000'000);
+    QList<LogRecord> rows;
+    for (const LogFileEntry& file : files) {
+        if (file.modified_nsecs < since_nsecs) continue;
+        const LogReadResult read = read_log_file(file.path);
+        if (read.error) continue;
+        rows += read.records;
+    }
+    if (rows.isEmpty()) return;
+    qint64 newest = rows.first().msecs_since_epoch;
+    for (const LogRecord& row : rows) newest = std::max(newest, row.msecs_since_epoch);
+    rows.removeIf(
+        [&](const LogRecord& row) { return row.msecs_since_epoch <= newest - HISTORY_MSECS; });
+    emit history_rows(rows);
 }
 
 void RecordingWatcher::poll_folder() {

@@ -22,6 +22,10 @@ public:
     void start();
 
 signals:
+    // At start, before anything else: the rows of the last day, read back from every recording
+    // written to since (or from the FILE given), in file order; not news, but the air-quality
+    // figures are made of them.
+    void history_rows(const QList<LogRecord>& rows);
     // The newest row found in a file that was already there.
     void current_row(const LogRecord& row);
     // Rows added to the followed file, in file order. `caught_up`: the last of them is the newest
@@ -39,6 +43,7 @@ private:
         AtEnd,                // an older file: nothing in it is new
     };
 
+    void read_history();
     void poll_folder();
     void look_at_folder();
     void follow(const QString& path, Start start);

@@ -20,8 +20,9 @@ QJsonObject series(const LogRecord& record, std::size_t first_field) {
                        {QStringLiteral("pm10"), value_at(record, first_field + 2)}};
 }
 
-// Always "+HH:MM", also for UTC, where Qt would write "Z".
-QString iso_time_with_offset(qint64 msecs_since_epoch, int utc_offset_seconds) {
+}  // namespace
+
+QString local_time_text(qint64 msecs_since_epoch, int utc_offset_seconds) {
     const QDateTime in_zone =
         QDateTime::fromMSecsSinceEpoch(msecs_since_epoch, Qt::OffsetFromUTC, utc_offset_seconds);
     const int offset_minutes = utc_offset_seconds / 60;
@@ -33,17 +34,15 @@ QString iso_time_with_offset(qint64 msecs_since_epoch, int utc_offset_seconds) {
                .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
 }
 
-}  // namespace
-
 int local_utc_offset_seconds(qint64 msecs_since_epoch) {
     return QDateTime::fromMSecsSinceEpoch(msecs_since_epoch, Qt::LocalTime).offsetFromUtc();
 }
 
 QByteArray state_payload(const LogRecord& record, int utc_offset_seconds) {
-    const QJsonObject state{{QStringLiteral("time"),
-                             iso_time_with_offset(record.msecs_since_epoch, utc_offset_seconds)},
-                            {QStringLiteral("index"), record.index},
-                            {QStringLiteral("std"), series(record, 0)},
-                            {QStringLiteral("atm"), series(record, 3)}};
+    const QJsonObject state{
+        {QStringLiteral("time"), local_time_text(record.msecs_since_epoch, utc_offset_seconds)},
+        {QStringLiteral("index"), record.index},
+        {QStringLiteral("std"), series(record, 0)},
+        {QStringLiteral("atm"), series(record, 3)}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact);
 }

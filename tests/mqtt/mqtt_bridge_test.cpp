@@ -6,8 +6,15 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
+#include <map>
+#include <vector>
 
+#include "airquality/air_quality_note.h"
+#include "airquality/hour_rating.h"
+#include "airquality/hourly_means.h"
+#include "airquality/sensor_health.h"
 #include "logfile/log_file_append.h"
+#include "logfile/log_reader.h"
 #include "logfile/log_row.h"
 #include "mqtt/mosquitto_broker.h"
 #include "mqtt/mqtt_subscriber.h"
@@ -163,20 +170,24 @@ private slots:
         QCOMPARE(five.value("atm").toObject().value("pm2_5").toDouble(), 12.0);
         QVERIFY(five.value("atm").toObject().value("pm10").isNull());
 
-        // A subscriber that comes later gets the discovery configs and the state as retained.
+        // A subscriber that comes later gets the discovery configs, the state and the air quality
+        // as retained.
         MqttSubscriber late;
         QCOMPARE(late.subscribe(broker.port(), "#"), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(late.messages().size(), 8, WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(late.messages().size(), 14, WAIT_MS);
         int configs = 0;
         for (const ReceivedMessage& message : late.messages()) {
             QVERIFY2(message.retained, qPrintable(message.topic));
-            if (message.topic.startsWith("homeassistant/sensor/quellaris_kitchen/")) {
+            if (message.topic.startsWith("homeassistant/")) {
+                QVERIFY(message.topic.contains("/quellaris_kitchen/"));
                 QVERIFY(message.topic.endsWith("/config"));
-                QCOMPARE(json(message).value("state_topic").toString(), STATE);
+                QCOMPARE(json(message).value("state_topic").toString(),
+                         QString("quellaris/kitchen/air_quality"));
                 ++configs;
             }
         }
-        QCOMPARE(configs, 6);
+        QCOMPARE(configs, 11);
+        QVERIFY(late.last_on("quellaris/kitchen/air_quality"));
         QCOMPARE(json(*late.last_on(STATE)).value("index").toInt(), 5);
     }
 
@@ -367,6 +378,93 @@ private slots:
             QVERIFY(QDateTime::fromString(times[i], Qt::ISODate) >
                     QDateTime::fromString(times[i - 1], Qt::ISODate));
         }
+    }
+
+    // 14 hours of 10-s rows are there when the bridge starts: its first air_quality message,
+    // made of them, says what the library says of the same rows.
+    void air_quality_agrees_with_the_library() {
+        MosquittoBroker broker;
+        QCOMPARE(broker.start(), QString());
+        QTemporaryDir desktop;
+        const QString log = desktop.filePath("pm_log_20260131_000000.txt");
+        QByteArray bytes = log_header_line();
+        const QDateTime start(QDate(2026, 1, 31), QTime(0, 0, 0));
+        const int rows = 14 * 360;
+        for (int i = 0; i < rows; ++i) {
+            // Values that change from hour to hour; an hour with a gap of 20 minutes; PM2.5 above
+            // PM10 now and then for the health findings.
+            if (i >= 5 * 360 && i < 5 * 360 + 120) continue;
+            const int hour = i / 360;
+            const QString pm25 = QString::number(8 + (hour * 7) % 23 + i % 3);
+            const QString pm10 = QString::number(i % 97 == 0 ? 5 : 30 + hour);
+            bytes += log_row_line(i + 1, start.addSecs(10 * i), {"3", pm25, pm10, "4", pm25, pm10});
+        }
+        write_file(log, bytes);
+
+        MqttSubscriber subscriber;
+        const QString topic = "quellaris/kitchen/air_quality";
+        QCOMPARE(subscriber.subscribe(broker.port(), topic), QString());
+        start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages_on(topic).size(), 1, WAIT_MS);
+        const QJsonObject message = json(subscriber.messages_on(topic).first());
+
+        // The library on the same rows.
+        const LogReadResult read = read_log_file(log);
+        const qint64 offset = standard_offset_secs();
+        std::map<qint64, PeriodSums> sums;
+        SensorHealthTracker health;
+        for (const LogRecord& row : read.records) {
+            const qint64 hour =
+                standard_period_start(row.msecs_since_epoch, MSECS_PER_HOUR, offset);
+            sums[hour].start_msecs = hour;
+            sums[hour].add(row);
+            health.add(row);
+        }
+        const qint64 newest = read.records.last().msecs_since_epoch;
+        const qint64 current = standard_period_start(newest, MSECS_PER_HOUR, offset);
+        std::vector<HourlyMeans> complete;
+        for (qint64 hour = current - 24 * MSECS_PER_HOUR; hour < current; hour += MSECS_PER_HOUR) {
+            PeriodSums hour_sums;
+            hour_sums.start_msecs = hour;
+            if (sums.count(hour)) hour_sums = sums[hour];
+            complete.push_back(hourly_means(hour_sums, 10000));
+        }
+        const HourRating rating = rate_hour(complete, SeriesSet::Atm);
+        QVERIFY(rating.nowcast_pm2_5 && rating.aqi);
+        QCOMPARE(message.value("series").toString(), QString("atm"));
+        QCOMPARE(message.value("time").toString(), QString("2026-01-31T13:59:50+05:30"));
+        QCOMPARE(message.value("nowcast_pm2_5").toDouble(),
+                 truncate_concentration(Pollutant::Pm2_5, *rating.nowcast_pm2_5));
+        QCOMPARE(message.value("nowcast_pm10").toDouble(),
+                 truncate_concentration(Pollutant::Pm10, *rating.nowcast_pm10));
+        QCOMPARE(message.value("aqi_pm2_5").toInt(), *rating.aqi_pm2_5->value);
+        QCOMPARE(message.value("aqi_pm10").toInt(), *rating.aqi_pm10->value);
+        QCOMPARE(message.value("aqi").toInt(), *rating.aqi->value);
+        QCOMPARE(message.value("category").toString(), aqi_category_name(rating.aqi->category));
+        double sum = 0;
+        int valid = 0;
+        for (const HourlyMeans& hour : complete) {
+            if (!hour.valid[4]) continue;
+            sum += *hour.means[4];
+            ++valid;
+        }
+        QCOMPARE(message.value("valid_hours_24h_pm2_5").toInt(), valid);
+        QCOMPARE(valid, 12);  // 13 complete hours; the one with a 20-minute gap is not valid
+        QCOMPARE(message.value("mean_24h_pm2_5").toDouble(), std::round(sum / valid * 100) / 100);
+        QCOMPARE(message.value("hour_coverage").toDouble(),
+                 std::round(hourly_means(sums[current], 10000).coverage[4] * 1000) / 1000);
+        // The minute: the six last rows.
+        double minute_sum = 0;
+        for (int i = 1; i <= 6; ++i) minute_sum += read.records[read.records.size() - i].values[4];
+        QCOMPARE(message.value("atm").toObject().value("pm2_5").toDouble(),
+                 std::round(minute_sum / 6 * 10) / 10);
+        const auto findings = summarise_health(health.episodes(), newest - MSECS_PER_HOUR, newest);
+        const QJsonObject size_order =
+            message.value("health").toObject().value("size_order").toObject();
+        QCOMPARE(size_order.value("episodes").toInt(), int(findings[0].episodes));
+        QVERIFY(findings[0].episodes > 0);
+        QCOMPARE(message.value("health").toObject().value("problem").toBool(), true);
+        QCOMPARE(message.value("note").toString(), QString(UNCORRECTED_NOTE));
     }
 
     void availability_turns_offline_data() {

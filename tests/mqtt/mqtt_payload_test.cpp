@@ -74,34 +74,71 @@ private slots:
     }
 
     void discovery_configs() {
-        const QList<DiscoveryMessage> messages = discovery_messages("kitchen", 13);
-        QCOMPARE(messages.size(), 6);
-        const QStringList keys{"std_pm1_0", "std_pm2_5", "std_pm10",
-                               "atm_pm1_0", "atm_pm2_5", "atm_pm10"};
-        const QStringList classes{"pm1", "pm25", "pm10", "pm1", "pm25", "pm10"};
-        const QStringList templates{"{{ value_json.std.pm1_0 }}", "{{ value_json.std.pm2_5 }}",
-                                    "{{ value_json.std.pm10 }}",  "{{ value_json.atm.pm1_0 }}",
-                                    "{{ value_json.atm.pm2_5 }}", "{{ value_json.atm.pm10 }}"};
+        // 1-s rows: the entities read the air_quality topic, which comes once a minute.
+        const QList<DiscoveryMessage> messages = discovery_messages("kitchen", 1);
+        struct Expected {
+            QString topic_key;  // component/key
+            QString device_class;
+            QString value_template;
+            bool concentration;
+            bool enabled;
+        };
+        const QList<Expected> expected{
+            {"sensor/std_pm1_0", "pm1", "{{ value_json.std.pm1_0 }}", true, false},
+            {"sensor/std_pm2_5", "pm25", "{{ value_json.std.pm2_5 }}", true, false},
+            {"sensor/std_pm10", "pm10", "{{ value_json.std.pm10 }}", true, false},
+            {"sensor/atm_pm1_0", "pm1", "{{ value_json.atm.pm1_0 }}", true, true},
+            {"sensor/atm_pm2_5", "pm25", "{{ value_json.atm.pm2_5 }}", true, true},
+            {"sensor/atm_pm10", "pm10", "{{ value_json.atm.pm10 }}", true, true},
+            {"sensor/nowcast_pm2_5", "pm25", "{{ value_json.nowcast_pm2_5 }}", true, true},
+            {"sensor/nowcast_pm10", "pm10", "{{ value_json.nowcast_pm10 }}", true, true},
+            {"sensor/aqi", "aqi", "{{ value_json.aqi }}", false, true},
+            {"sensor/aqi_category", "enum", "{{ value_json.category }}", false, true},
+            {"binary_sensor/problem", "problem",
+             "{{ 'ON' if value_json.health.problem else 'OFF' }}", false, true},
+        };
+        QCOMPARE(messages.size(), expected.size());
         QSet<QString> unique_ids;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < expected.size(); ++i) {
+            const Expected& want = expected[i];
+            const QString component = want.topic_key.section('/', 0, 0);
+            const QString key = want.topic_key.section('/', 1);
             QCOMPARE(messages[i].topic,
-                     "homeassistant/sensor/quellaris_kitchen/" + keys[i] + "/config");
+                     "homeassistant/" + component + "/quellaris_kitchen/" + key + "/config");
             const QJsonObject config = parsed(messages[i].payload);
-            QCOMPARE(config.value("device_class").toString(), classes[i]);
-            QCOMPARE(config.value("unit_of_measurement").toString(), QString("µg/m³"));
-            QCOMPARE(config.value("state_class").toString(), QString("measurement"));
-            QCOMPARE(config.value("state_topic").toString(), QString("quellaris/kitchen/state"));
-            QCOMPARE(config.value("value_template").toString(), templates[i]);
+            QCOMPARE(config.value("unique_id").toString(), "quellaris_kitchen_" + key);
+            unique_ids.insert(config.value("unique_id").toString());
+            QCOMPARE(config.value("device_class").toString(), want.device_class);
+            QCOMPARE(config.value("state_topic").toString(),
+                     QString("quellaris/kitchen/air_quality"));
+            QCOMPARE(config.value("value_template").toString(), want.value_template);
             QCOMPARE(config.value("availability_topic").toString(),
                      QString("quellaris/kitchen/availability"));
-            QCOMPARE(config.value("expire_after").toInt(), 13);
-            const QJsonObject device = config.value("device").toObject();
-            QCOMPARE(device.value("identifiers").toArray().first().toString(),
-                     QString("quellaris_kitchen"));
-            unique_ids.insert(config.value("unique_id").toString());
+            QCOMPARE(config.value("payload_available").toString(), QString("online"));
+            QCOMPARE(config.value("payload_not_available").toString(), QString("offline"));
+            QCOMPARE(config.value("expire_after").toInt(), expire_after_seconds(60));
+            QCOMPARE(config.value("enabled_by_default").toBool(true), want.enabled);
+            // µ is U+00B5, as Home Assistant's units write it.
+            QCOMPARE(config.value("unit_of_measurement").toString(),
+                     want.concentration ? QString::fromUtf8("\u00b5g/m\u00b3") : QString());
+            const bool measurement = want.concentration || key == "aqi";
+            QCOMPARE(config.value("state_class").toString(),
+                     measurement ? QString("measurement") : QString());
+            QCOMPARE(config.value("device").toObject().value("identifiers").toArray().first(),
+                     QJsonValue("quellaris_kitchen"));
         }
-        QCOMPARE(unique_ids.size(), 6);
-        QVERIFY(unique_ids.contains("quellaris_kitchen_atm_pm2_5"));
+        QCOMPARE(unique_ids.size(), expected.size());
+        const QJsonObject category = parsed(messages[9].payload);
+        QCOMPARE(category.value("options").toArray(),
+                 (QJsonArray{"Good", "Moderate", "Unhealthy for Sensitive Groups", "Unhealthy",
+                             "Very Unhealthy", "Hazardous"}));
+        const QJsonObject problem = parsed(messages[10].payload);
+        QCOMPARE(problem.value("entity_category").toString(), QString("diagnostic"));
+        QCOMPARE(problem.value("payload_on").toString(), QString("ON"));
+        // Slower rows than a minute: values expire a few intervals after the last.
+        QCOMPARE(
+            parsed(discovery_messages("kitchen", 300)[0].payload).value("expire_after").toInt(),
+            expire_after_seconds(300));
     }
 
     void expiry_is_a_few_intervals() {

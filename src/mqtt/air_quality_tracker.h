@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <deque>
+#include <map>
+#include <optional>
+
+#include "airquality/period_sums.h"
+#include "airquality/sensor_health.h"
+#include "airquality/series_choice.h"
+#include "logfile/log_reader.h"
+
+// The air-quality figures of the air_quality topic, kept up to date row by row with a cost that
+// does not grow with the history: the rows of the last minute, the sums of the last 25 hours of
+// local standard time, and the sensor health of the last hours.
+class AirQualityTracker {
+public:
+    explicit AirQualityTracker(SeriesSet set, qint64 offset_secs = standard_offset_secs());
+
+    // Counts a row. One that lies before the newest row counted (a file read again, an old
+    // recording copied in) is left out: false.
+    bool add(const LogRecord& row);
+
+    // Whether the newest row begins a minute of row time that no message has covered yet.
+    bool message_due() const;
+    // The message for the newest row, as compact JSON; marks its minute as covered. Only after a
+    // row was counted.
+    QByteArray take_message(int utc_offset_seconds);
+
+    std::optional<qint64> newest_msecs() const { return newest_msecs_; }
+
+private:
+    SeriesSet set_;
+    qint64 offset_secs_;
+    std::optional<qint64> newest_msecs_;
+    std::optional<qint64> covered_minute_;
+    std::deque<LogRecord> last_minute_;   // rows of the 60 s up to the newest
+    std::map<qint64, PeriodSums> hours_;  // by start, the last 25
+    SensorHealthTracker health_;
+};
