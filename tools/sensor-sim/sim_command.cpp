@@ -25,10 +25,11 @@ bool parse_count(const std::string& text, long long min, long long max, long lon
 }
 
 bool parse_ending(const std::string& text, std::string& out) {
+    // Whole strings moved in: GCC 12 warns falsely (-Wrestrict) about assigning literals.
     if (text == "lf") {
-        out = "\n";
+        out = std::string("\n");
     } else if (text == "crlf") {
-        out = "\r\n";
+        out = std::string("\r\n");
     } else if (text == "none") {
         out.clear();
     } else {

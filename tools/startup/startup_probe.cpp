@@ -43,38 +43,36 @@ long status_field(pid_t pid, const std::string& task, const char* name) {
     return 0;
 }
 
-// CPU time (ms) that every thread of the process has run so far, from the scheduler's own count:
-// unlike the wall-clock time to the window, it hardly moves with the load of the machine.
-double cpu_ms(pid_t pid) {
+// The sum of `per_task("/task/<id>")` over every thread of the process.
+template <typename PerTask>
+double sum_over_threads(pid_t pid, PerTask per_task) {
     double total = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
+    DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
     if (!dir) return 0;
     while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream file(tasks + "/" + entry->d_name + "/schedstat");
-        double on_cpu_ns = 0;
-        file >> on_cpu_ns;
-        total += on_cpu_ns / 1e6;
+        if (entry->d_name[0] != '.') total += per_task(std::string("/task/") + entry->d_name);
     }
     closedir(dir);
     return total;
 }
 
+// CPU time (ms) that every thread of the process has run so far, from the scheduler's own count:
+// unlike the wall-clock time to the window, it hardly moves with the load of the machine.
+double cpu_ms(pid_t pid) {
+    return sum_over_threads(pid, [pid](const std::string& task) {
+        std::ifstream file("/proc/" + std::to_string(pid) + task + "/schedstat");
+        double on_cpu_ns = 0;
+        file >> on_cpu_ns;
+        return on_cpu_ns / 1e6;
+    });
+}
+
 // Voluntary and involuntary context switches of every thread: each is one wake-up.
 long context_switches(pid_t pid) {
-    long total = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir) return 0;
-    while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        const std::string task = std::string("/task/") + entry->d_name;
-        total += status_field(pid, task, "voluntary_ctxt_switches") +
-                 status_field(pid, task, "nonvoluntary_ctxt_switches");
-    }
-    closedir(dir);
-    return total;
+    return static_cast<long>(sum_over_threads(pid, [pid](const std::string& task) {
+        return static_cast<double>(status_field(pid, task, "voluntary_ctxt_switches") +
+                                   status_field(pid, task, "nonvoluntary_ctxt_switches"));
+    }));
 }
 
 int usage() {
