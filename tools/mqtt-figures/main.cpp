@@ -1,6 +1,8 @@
-// Figures of the MQTT bridge, printed, never asserted: latency from a row's write to a
-// subscriber, memory over a long broker outage, CPU while idle between rows. Each run starts its
-// own broker on 127.0.0.1 and the real bridge program.
+// Figures of the MQTT bridge, printed, never asserted: start-up with a day of rows to read back,
+// what Home Assistant's entities receive per hour at 1-s rows, memory, latency from a row's write
+// to a subscriber, memory over a long broker outage, CPU while idle between rows. Each run starts
+// its own broker on 127.0.0.1 and the real bridge program.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCommandLineParser>
@@ -220,6 +222,95 @@ void measure_idle(int seconds) {
             .arg(100.0 * used_rows / ticks_per_second / seconds, 0, 'f', 3));
 }
 
+int messages_on(const MqttSubscriber& subscriber, const QString& topic) {
+    return int(subscriber.messages_on(topic).size());
+}
+
+// A day of 1-s rows already in the folder when the bridge starts (read back for the air-quality
+// figures), then `live_rows` more rows of 1-s row time appended one after the other: start-up
+// time, what Home Assistant's entities receive, and the bridge's memory.
+void measure_day(int live_rows) {
+    const QString air_quality = QStringLiteral("quellaris/figures/air_quality");
+    MosquittoBroker broker;
+    if (const QString error = broker.start(); !error.isEmpty()) return say("broker: " + error);
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("pm_log_20260101_000000.txt"));
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    constexpr int DAY_ROWS = 86400;
+    {
+        QByteArray bytes = log_header_line();
+        for (int index = 1; index <= DAY_ROWS; ++index) {
+            bytes += log_row_line(index, start.addSecs(index), reading(index));
+        }
+        QFile file(log);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            return say("cannot write " + log);
+        }
+    }
+    MqttSubscriber subscriber;
+    if (const QString error = subscriber.subscribe(broker.port(), "quellaris/figures/#");
+        !error.isEmpty()) {
+        return say("subscriber: " + error);
+    }
+    SpawnedProcess bridge;
+    QElapsedTimer clock;
+    clock.start();
+    if (const QString error =
+            bridge.start(QStringLiteral(QUELLARIS_MQTT_EXECUTABLE),
+                         {"--id", "figures", "--watch", folder.path(), "--broker", broker.url()});
+        !error.isEmpty()) {
+        return say("bridge: " + error);
+    }
+    while (messages_on(subscriber, air_quality) == 0) {
+        if (clock.elapsed() > 60000) return say("no air_quality message within 60 s");
+        QThread::usleep(500);
+    }
+    say(QStringLiteral("start-up with %1 rows (24 h at 1 s) to read back: first air_quality "
+                       "message after %2 ms")
+            .arg(DAY_ROWS)
+            .arg(clock.elapsed()));
+    say(QStringLiteral("RSS after start with a day of rows read back: %1 KiB")
+            .arg(rss_kib(bridge.pid())));
+
+    const int states_before = messages_on(subscriber, STATE);
+    const int air_before = messages_on(subscriber, air_quality);
+    for (int index = DAY_ROWS + 1; index <= DAY_ROWS + live_rows; ++index) {
+        if (!append_log_row(log, log_row_line(index, start.addSecs(index), reading(index)))
+                 .row_written) {
+            return say("cannot append to " + log);
+        }
+        // Each row published before the next, as at one row a second.
+        QElapsedTimer wait;
+        wait.start();
+        while (messages_on(subscriber, STATE) < states_before + index - DAY_ROWS) {
+            if (wait.elapsed() > 30000)
+                return say(QStringLiteral("row %1 not published").arg(index));
+            QThread::usleep(200);
+        }
+    }
+    QThread::msleep(2000);
+    const double hours = live_rows / 3600.0;
+    const int states = messages_on(subscriber, STATE) - states_before;
+    const int air = messages_on(subscriber, air_quality) - air_before;
+    constexpr int ENTITIES_BEFORE = 6;  // six PM sensors on the state topic
+    constexpr int ENTITIES_AFTER = 11;  // all on the air_quality topic
+    say(QStringLiteral("%1 rows of 1-s row time: %2 state messages, %3 air_quality messages")
+            .arg(live_rows)
+            .arg(states)
+            .arg(air));
+    say(QStringLiteral("Home Assistant entity updates per hour: before %1 (%2 entities x state), "
+                       "after %3 (%4 entities x air_quality)")
+            .arg(qRound(ENTITIES_BEFORE * states / hours))
+            .arg(ENTITIES_BEFORE)
+            .arg(qRound(ENTITIES_AFTER * air / hours))
+            .arg(ENTITIES_AFTER));
+    say(QStringLiteral("RSS after a day and %1 more rows: %2 KiB")
+            .arg(live_rows)
+            .arg(rss_kib(bridge.pid())));
+    ::kill(bridge.pid(), SIGTERM);
+    bridge.wait_for_exit(30000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,8 +330,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption idle(QStringLiteral("idle"),
                                   QStringLiteral("Seconds of the CPU figures (0: skip)."),
                                   QStringLiteral("SECONDS"), QStringLiteral("60"));
-    parser.addOptions({latency, outage, rate, idle});
+    const QCommandLineOption day(
+        QStringLiteral("day"),
+        QStringLiteral("Rows appended after a day read back at start (0: skip)."),
+        QStringLiteral("ROWS"), QStringLiteral("3600"));
+    parser.addOptions({latency, outage, rate, idle, day});
     parser.process(application);
+    if (const int rows = parser.value(day).toInt(); rows > 0) measure_day(rows);
     if (const int rows = parser.value(latency).toInt(); rows > 0) measure_latency(rows);
     if (const int seconds = parser.value(idle).toInt(); seconds > 0) measure_idle(seconds);
     if (const int seconds = parser.value(outage).toInt(); seconds > 0) {
