@@ -1,11 +1,13 @@
 #include "viewer/log_chart.h"
 
+#include <QBuffer>
 #include <QKeyEvent>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
-#include "viewer/min_max_decimation.h"
+
+#include "viewer/export_target.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr double MIN_VALUE_TOP = 50.0;
 constexpr double BAND_TOP = 1.0e6;
 // A log of a single row still gets a minute around it.
 constexpr double MIN_SPAN = 60.0;
+// How far the view may reach beyond the history, as a share of its length.
+constexpr double MARGIN_SHARE = 0.05;
 
 int plot_index(SeriesGroup group) { return group == SeriesGroup::Std ? 0 : 1; }
 
@@ -53,14 +57,7 @@ LogChart::LogChart(QWidget* parent) : QCustomPlot(parent) {
     plots_[0].rect->axis(QCPAxis::atBottom)->setTickLabels(false);
     plots_[1].rect->axis(QCPAxis::atBottom)->setLabel(tr("Local time"));
 
-    for (const SeriesInfo& series : series_table()) {
-        QCPAxisRect* rect = plots_[plot_index(series.group)].rect;
-        QCPGraph* graph = addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-        graph->setName(series.name);
-        graph->setPen(QPen(series.colour, 1));
-        graph->addToLegend(plots_[plot_index(series.group)].legend);
-        graphs_[series.column] = graph;
-    }
+    ensure_lanes(1);
     for (Plot& plot : plots_) {
         connect(plot.rect->axis(QCPAxis::atBottom),
                 qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
@@ -150,13 +147,34 @@ void LogChart::add_bands(Plot& plot) {
     }
 }
 
-void LogChart::set_columns(const LogColumns* columns) {
-    columns_ = columns;
-    columns_changed();
+void LogChart::ensure_lanes(int count) {
+    while (static_cast<int>(lanes_.size()) < count) {
+        const bool first = lanes_.empty();
+        std::array<QCPGraph*, SERIES_COUNT> lane{};
+        for (const SeriesInfo& series : series_table()) {
+            Plot& plot = plots_[plot_index(series.group)];
+            QCPGraph* graph =
+                addGraph(plot.rect->axis(QCPAxis::atBottom), plot.rect->axis(QCPAxis::atLeft));
+            graph->setName(series.name);
+            // An overlapping recording is drawn dashed, so two monitors never read as one line.
+            graph->setPen(QPen(series.colour, 1, first ? Qt::SolidLine : Qt::DashLine));
+            graph->setVisible(series_visible_[series.column]);
+            if (first) graph->addToLegend(plot.legend);
+            lane[series.column] = graph;
+        }
+        lanes_.push_back(lane);
+    }
 }
 
-void LogChart::columns_changed() {
-    if (pinned_) {
+void LogChart::set_history(const History* history) {
+    history_ = history;
+    raw_rows_.clear();
+    history_changed();
+}
+
+void LogChart::history_changed() {
+    if (history_ != nullptr) ensure_lanes(std::max(1, history_->lane_count()));
+    if (pinned()) {
         apply_pin();
     } else {
         draw_range();
@@ -164,16 +182,23 @@ void LogChart::columns_changed() {
 }
 
 void LogChart::set_series_visible(int column, bool visible) {
-    graphs_[column]->setVisible(visible);
+    series_visible_[column] = visible;
+    Plot& plot = plots_[plot_index(series_table()[column].group)];
+    for (auto& lane : lanes_) lane[column]->setVisible(visible);
     if (visible) {
-        graphs_[column]->addToLegend(plots_[plot_index(series_table()[column].group)].legend);
+        lanes_[0][column]->addToLegend(plot.legend);
     } else {
-        graphs_[column]->removeFromLegend(plots_[plot_index(series_table()[column].group)].legend);
+        lanes_[0][column]->removeFromLegend(plot.legend);
     }
     draw_range();
 }
 
-bool LogChart::series_visible(int column) const { return graphs_[column]->visible(); }
+bool LogChart::series_visible(int column) const { return series_visible_[column]; }
+
+const QCPGraph* LogChart::graph(int lane, int column) const {
+    if (lane < 0 || lane >= static_cast<int>(lanes_.size())) return nullptr;
+    return lanes_[lane][column];
+}
 
 void LogChart::set_bands_visible(bool visible) {
     bands_visible_ = visible;
@@ -186,23 +211,29 @@ void LogChart::set_bands_visible(bool visible) {
 bool LogChart::bands_visible() const { return bands_visible_; }
 
 void LogChart::reset_view() {
-    pinned_ = true;
-    pinned_span_ = 0;
+    pin_ = Pin::Whole;
+    apply_pin();
+}
+
+void LogChart::show_newest_recording() {
+    pin_ = Pin::Newest;
     apply_pin();
 }
 
 void LogChart::show_latest() {
-    pinned_ = true;
+    pin_ = Pin::Latest;
     pinned_span_ = time_range().size();
     apply_pin();
 }
 
 void LogChart::show_range(double from, double to) {
-    pinned_ = false;
+    pin_ = Pin::None;
     set_time_range(QCPRange(from, std::max(to, from + 1.0)));
 }
 
 QCPRange LogChart::time_range() const { return plots_[0].rect->axis(QCPAxis::atBottom)->range(); }
+
+int LogChart::columns() const { return std::max(plots_[0].rect->width(), 100); }
 
 QCPAxis* LogChart::value_axis(SeriesGroup group) const {
     return plots_[plot_index(group)].rect->axis(QCPAxis::atLeft);
@@ -210,23 +241,64 @@ QCPAxis* LogChart::value_axis(SeriesGroup group) const {
 
 QCPAxisRect* LogChart::plot_rect(SeriesGroup group) const { return plots_[plot_index(group)].rect; }
 
-QCPRange LogChart::whole_range() const {
-    if (columns_ == nullptr || columns_->empty()) return time_range();
-    const double first = columns_->seconds.front();
-    const double last = columns_->seconds.back();
+namespace {
+
+QCPRange padded(double first, double last) {
     if (last - first < MIN_SPAN) return QCPRange(last - MIN_SPAN, last);
     return QCPRange(first, last);
 }
 
+}  // namespace
+
+QCPRange LogChart::whole_range() const {
+    const std::optional<TimeSpan> span = history_ != nullptr ? history_->span() : std::nullopt;
+    if (!span) return time_range();
+    return padded(span->first_msecs / 1000.0, span->last_msecs / 1000.0);
+}
+
+QCPRange LogChart::newest_range() const {
+    const HistoryRecording* newest = history_ != nullptr ? history_->newest() : nullptr;
+    if (newest == nullptr || !newest->has_rows()) return whole_range();
+    return padded(newest->rollups.first_msecs / 1000.0, newest->rollups.last_msecs / 1000.0);
+}
+
+QCPRange LogChart::limited(QCPRange range) const {
+    if (range.size() < MIN_SPAN_SECS) {
+        const double centre = range.center();
+        range = QCPRange(centre - MIN_SPAN_SECS / 2, centre + MIN_SPAN_SECS / 2);
+    }
+    const std::optional<TimeSpan> span = history_ != nullptr ? history_->span() : std::nullopt;
+    if (!span) return range;
+    const QCPRange whole = padded(span->first_msecs / 1000.0, span->last_msecs / 1000.0);
+    const double margin = std::max(whole.size() * MARGIN_SHARE, MIN_SPAN);
+    const double lowest = whole.lower - margin;
+    const double highest = whole.upper + margin;
+    if (range.size() > highest - lowest) return QCPRange(lowest, highest);
+    if (range.lower < lowest) return QCPRange(lowest, lowest + range.size());
+    if (range.upper > highest) return QCPRange(highest - range.size(), highest);
+    return range;
+}
+
 void LogChart::apply_pin() {
-    QCPRange range = whole_range();
-    if (pinned_span_ > 0 && columns_ != nullptr && !columns_->empty()) {
-        range = QCPRange(range.upper - pinned_span_, range.upper);
+    QCPRange range = time_range();
+    switch (pin_) {
+        case Pin::Whole:
+            range = whole_range();
+            break;
+        case Pin::Newest:
+            range = newest_range();
+            break;
+        case Pin::Latest:
+            range = QCPRange(whole_range().upper - pinned_span_, whole_range().upper);
+            break;
+        case Pin::None:
+            break;
     }
     set_time_range(range);
 }
 
-void LogChart::set_time_range(const QCPRange& range) {
+void LogChart::set_time_range(QCPRange range) {
+    range = limited(range);
     const bool was_setting = setting_range_;
     setting_range_ = true;
     for (Plot& plot : plots_) plot.rect->axis(QCPAxis::atBottom)->setRange(range);
@@ -237,26 +309,32 @@ void LogChart::set_time_range(const QCPRange& range) {
 void LogChart::on_time_range_changed(const QCPRange& range) {
     if (setting_range_) return;
     // The user dragged or zoomed one plot: the other follows, and the view lets go of the end.
-    pinned_ = false;
+    pin_ = Pin::None;
     set_time_range(range);
 }
 
 void LogChart::draw_range(int columns) {
     const QCPRange range = time_range();
-    if (columns <= 0) columns = std::max(plots_[0].rect->width(), 100);
-    for (const SeriesInfo& series : series_table()) {
-        QCPGraph* graph = graphs_[series.column];
-        if (columns_ == nullptr || !graph->visible()) {
-            graph->data()->clear();
-            continue;
+    if (columns <= 0) columns = this->columns();
+    std::vector<LanePoints> points;
+    if (history_ != nullptr) {
+        points = history_points(*history_, range.lower, range.upper, columns, raw_rows_);
+    }
+    for (std::size_t lane = 0; lane < lanes_.size(); ++lane) {
+        for (const SeriesInfo& series : series_table()) {
+            QCPGraph* graph = lanes_[lane][series.column];
+            if (lane >= points.size() || !series_visible_[series.column]) {
+                graph->data()->clear();
+                continue;
+            }
+            const LanePoints& lane_points = points[lane];
+            const std::vector<double>& values = lane_points.values[series.column];
+            QVector<QCPGraphData> data(static_cast<qsizetype>(lane_points.keys.size()));
+            for (qsizetype i = 0; i < data.size(); ++i) {
+                data[i] = QCPGraphData(lane_points.keys[i], values[i]);
+            }
+            graph->data()->set(data, true);
         }
-        const PlotPoints points = decimate_min_max(
-            columns_->seconds, columns_->values[series.column], range.lower, range.upper, columns);
-        QVector<QCPGraphData> data(static_cast<qsizetype>(points.keys.size()));
-        for (qsizetype i = 0; i < data.size(); ++i) {
-            data[i] = QCPGraphData(points.keys[i], points.values[i]);
-        }
-        graph->data()->set(data, true);
     }
     fit_values();
     replot(QCustomPlot::rpQueuedReplot);
@@ -267,15 +345,17 @@ void LogChart::fit_values() {
     for (Plot& plot : plots_) {
         double top = MIN_VALUE_TOP;
         double bottom = 0;
-        for (QCPGraph* graph : graphs_) {
-            if (graph->valueAxis() != plot.rect->axis(QCPAxis::atLeft) || !graph->visible()) {
-                continue;
+        for (const auto& lane : lanes_) {
+            for (QCPGraph* graph : lane) {
+                if (graph->valueAxis() != plot.rect->axis(QCPAxis::atLeft) || !graph->visible()) {
+                    continue;
+                }
+                bool found = false;
+                const QCPRange values = graph->getValueRange(found);
+                if (!found) continue;
+                top = std::max(top, values.upper * 1.08);
+                bottom = std::min(bottom, values.lower * 1.08);
             }
-            bool found = false;
-            const QCPRange values = graph->getValueRange(found);
-            if (!found) continue;
-            top = std::max(top, values.upper * 1.08);
-            bottom = std::min(bottom, values.lower * 1.08);
         }
         plot.rect->axis(QCPAxis::atLeft)->setRange(bottom, top);
     }
@@ -283,14 +363,14 @@ void LogChart::fit_values() {
 
 void LogChart::zoom(double factor) {
     const QCPRange range = time_range();
-    pinned_ = false;
+    pin_ = Pin::None;
     set_time_range(QCPRange(range.center() - range.size() * factor / 2,
                             range.center() + range.size() * factor / 2));
 }
 
 void LogChart::pan(double share) {
     const QCPRange range = time_range();
-    pinned_ = false;
+    pin_ = Pin::None;
     set_time_range(
         QCPRange(range.lower + range.size() * share, range.upper + range.size() * share));
 }
@@ -330,20 +410,37 @@ void LogChart::resizeEvent(QResizeEvent* event) {
     draw_range();
 }
 
-bool LogChart::save_png_file(const QString& path, QSize size) {
+bool LogChart::write_png(QIODevice& device, QSize size) {
     draw_range(size.width());
-    return savePng(path, size.width(), size.height());
+    const QPixmap image = toPixmap(size.width(), size.height());
+    draw_range();
+    // Encoded in memory first: the encoder reports a failed write only in words of its own.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        return false;
+    }
+    return !write_all(device, png);
 }
 
-bool LogChart::save_svg_file(const QString& path, QSize size) {
+bool LogChart::write_svg(QIODevice& device, QSize size) {
     draw_range(size.width());
+    // Drawn into memory first: the generator's text stream drops the rest of a short write
+    // without a word, so only a write of our own can tell.
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    generator.setFileName(path);
+    generator.setOutputDevice(&buffer);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setTitle(tr("Particulate matter"));
     QCPPainter painter;
-    if (!painter.begin(&generator)) return false;
-    toPainter(&painter, size.width(), size.height());
-    return painter.end();
+    bool drawn = painter.begin(&generator);
+    if (drawn) {
+        toPainter(&painter, size.width(), size.height());
+        drawn = painter.end();
+    }
+    draw_range();
+    return drawn && !write_all(device, svg);
 }

@@ -4,7 +4,7 @@
 #include <QPixmap>
 
 namespace {
-enum Column { NAME, MIN, MEAN, MAX, ABOVE, COLUMN_COUNT };
+enum Column { NAME, MIN, MEAN, MAX, COLUMN_COUNT };
 const QString NONE = QStringLiteral("–");
 }  // namespace
 
@@ -12,13 +12,8 @@ QString summary_number(const SeriesSummary& summary, double value) {
     return summary.count == 0 ? NONE : QString::number(value, 'f', 1);
 }
 
-QString summary_share(const SeriesSummary& summary) {
-    if (!summary.share_above_limit) return NONE;
-    return QStringLiteral("%1 %").arg(*summary.share_above_limit * 100.0, 0, 'f', 1);
-}
-
 SummaryTable::SummaryTable(QWidget* parent) : QTableWidget(SERIES_COUNT, COLUMN_COUNT, parent) {
-    setHorizontalHeaderLabels({tr("Series"), tr("Min"), tr("Mean"), tr("Max"), tr("Above WHO")});
+    setHorizontalHeaderLabels({tr("Series"), tr("Min"), tr("Mean"), tr("Max")});
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -58,7 +53,6 @@ void SummaryTable::show_summaries(const std::array<SeriesSummary, SERIES_COUNT>&
         item(row, MIN)->setText(summary_number(summary, summary.min));
         item(row, MEAN)->setText(summary_number(summary, summary.mean));
         item(row, MAX)->setText(summary_number(summary, summary.max));
-        item(row, ABOVE)->setText(summary_share(summary));
     }
 }
 

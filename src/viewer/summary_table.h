@@ -3,10 +3,10 @@
 #include <QTableWidget>
 #include <array>
 
-#include "viewer/range_summary.h"
+#include "viewer/history_points.h"
 
-// One row per series: a check box that shows or hides it, in its colour, then min, mean, max and
-// the share of the time above the WHO line, over the range shown.
+// One row per series: a check box that shows or hides it, in its colour, then min, mean and max
+// over the range shown.
 class SummaryTable : public QTableWidget {
     Q_OBJECT
 public:
@@ -21,5 +21,3 @@ signals:
 
 // "12.3", or "–" when the range holds no value.
 QString summary_number(const SeriesSummary& summary, double value);
-// "37 %" of the time above the WHO line; "–" for a series without a line or without values.
-QString summary_share(const SeriesSummary& summary);

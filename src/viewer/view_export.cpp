@@ -1,10 +1,9 @@
 #include "viewer/view_export.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cmath>
 
-#include "viewer/csv_export.h"
+#include "viewer/export_target.h"
 
 std::optional<ExportFormat> export_format_for(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -14,57 +13,45 @@ std::optional<ExportFormat> export_format_for(const QString& path) {
     return std::nullopt;
 }
 
-namespace {
-
-QString about(const QString& path, const QString& reason) {
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
-std::optional<QString> write_csv_text(const QString& path, const QByteArray& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        return about(path, QStringLiteral("cannot write: %1").arg(file.errorString()));
+std::optional<QString> export_csv(const QString& path, const std::vector<CsvSource>& sources,
+                                  qint64 from_msecs, qint64 to_msecs,
+                                  const std::atomic<bool>* cancel) {
+    ExportTarget target(path);
+    QIODevice* device = target.open();
+    if (device == nullptr) return target.error();
+    if (const std::optional<QString> reason =
+            write_csv(*device, sources, from_msecs, to_msecs, cancel)) {
+        target.cancel();
+        return export_error(path, *reason);
     }
-    return std::nullopt;
+    return target.commit();
 }
 
-}  // namespace
-
-LogColumns copy_rows_between(const LogColumns& columns, double from, double to) {
-    const auto [first, last] = columns.rows_between(from, to);
-    LogColumns copy;
-    copy.seconds.assign(columns.seconds.begin() + first, columns.seconds.begin() + last);
-    copy.indexes.assign(columns.indexes.begin() + first, columns.indexes.begin() + last);
-    for (std::size_t i = 0; i < copy.values.size(); ++i) {
-        copy.values[i].assign(columns.values[i].begin() + first, columns.values[i].begin() + last);
-    }
-    return copy;
-}
-
-std::optional<QString> write_csv_file(const QString& path, const LogColumns& rows) {
-    if (rows.empty()) return write_csv_text(path, csv_text(rows, 0, 0));
-    return write_csv_text(path, csv_text(rows, rows.seconds.front(), rows.seconds.back()));
-}
-
-std::optional<QString> export_view(LogChart& chart, const LogColumns& columns, const QString& path,
+std::optional<QString> export_view(LogChart& chart, const History& history, const QString& path,
                                    QSize size) {
     const std::optional<ExportFormat> format = export_format_for(path);
     if (!format) {
-        return about(path, QStringLiteral("unknown export format (use .png, .svg or .csv)"));
+        return export_error(path, QStringLiteral("unknown export format (use .png, .svg or .csv)"));
     }
-    bool written = false;
-    switch (*format) {
-        case ExportFormat::Png:
-            written = chart.save_png_file(path, size);
-            break;
-        case ExportFormat::Svg:
-            written = chart.save_svg_file(path, size);
-            break;
-        case ExportFormat::Csv: {
-            const QCPRange range = chart.time_range();
-            return write_csv_file(path, copy_rows_between(columns, range.lower, range.upper));
-        }
+    if (*format == ExportFormat::Csv) {
+        const QCPRange range = chart.time_range();
+        const auto from = static_cast<qint64>(std::floor(range.lower * 1000.0));
+        const auto to = static_cast<qint64>(std::ceil(range.upper * 1000.0));
+        return export_csv(path, csv_sources(history, from, to), from, to);
     }
-    if (!written) return about(path, QStringLiteral("cannot write the file"));
-    return std::nullopt;
+    ExportTarget target(path);
+    QIODevice* device = target.open();
+    if (device == nullptr) return target.error();
+    const bool drawn = *format == ExportFormat::Png ? chart.write_png(*device, size)
+                                                    : chart.write_svg(*device, size);
+    if (!drawn) {
+        // A failed write says why; a drawing that failed on its own has no reason of the device.
+        const QString reason = device->errorString();
+        target.cancel();
+        return export_error(path, QStringLiteral("cannot write: %1")
+                                      .arg(reason.isEmpty() || reason == QLatin1String("Unknown error")
+                                               ? QStringLiteral("the drawing failed")
+                                               : reason));
+    }
+    return target.commit();
 }

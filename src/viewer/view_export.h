@@ -2,13 +2,15 @@
 
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <optional>
 
+#include "viewer/csv_export.h"
 #include "viewer/log_chart.h"
-#include "viewer/log_columns.h"
 
 // Saving what the chart shows: the plots as PNG or SVG, the rows of the shown range as CSV. The
-// file name's ending picks the format.
+// file name's ending picks the format. Every export replaces its target only once it is
+// complete (see ExportTarget).
 enum class ExportFormat { Png, Svg, Csv };
 
 std::optional<ExportFormat> export_format_for(const QString& path);
@@ -16,14 +18,13 @@ std::optional<ExportFormat> export_format_for(const QString& path);
 // The size the plots are drawn at in a file when the command line exports them.
 inline constexpr QSize EXPORT_SIZE(1600, 900);
 
-// A copy of the rows of [from, to], for writing a CSV file on a worker thread while the log
-// grows.
-LogColumns copy_rows_between(const LogColumns& columns, double from, double to);
+// Writes the rows of `sources` in [from_msecs, to_msecs] as CSV to `path`. nullopt when the file
+// was written; otherwise the reason, starting with the path.
+std::optional<QString> export_csv(const QString& path, const std::vector<CsvSource>& sources,
+                                  qint64 from_msecs, qint64 to_msecs,
+                                  const std::atomic<bool>* cancel = nullptr);
 
-// Writes every row of `rows` as CSV. nullopt when the file was written; otherwise the reason,
-// starting with the path.
-std::optional<QString> write_csv_file(const QString& path, const LogColumns& rows);
-
-// nullopt when the file was written; otherwise the reason, starting with the path.
-std::optional<QString> export_view(LogChart& chart, const LogColumns& columns, const QString& path,
+// Writes the chart's range of `history` to `path` in the format its ending names. nullopt when
+// the file was written; otherwise the reason, starting with the path.
+std::optional<QString> export_view(LogChart& chart, const History& history, const QString& path,
                                    QSize size);

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <cstdio>
 
-#include "logfile/log_folder.h"
-#include "viewer/background_load.h"
+#include "logfile/log_messages.h"
+#include "viewer/history_model.h"
 #include "viewer/log_chart.h"
 #include "viewer/view_export.h"
 #include "viewer/viewer_window.h"
@@ -35,17 +37,41 @@ std::optional<ExportFailure> run_export(const ViewerOptions& options) {
                                  .arg(QDir::toNativeSeparators(options.export_path)),
                              2};
     }
-    LoadedLog loaded = load_log(options.log_path, {}, nullptr);
-    if (loaded.error) return ExportFailure{*loaded.error, 2};
+    const QFileInfo input(options.log_path);
+    if (!input.exists()) return ExportFailure{log_no_such_file_message(options.log_path), 2};
+    if (input.isFile() && input.size() == 0) {
+        return ExportFailure{log_empty_message(options.log_path), 2};
+    }
+    // Read as the window reads it: on worker threads, from the cache where it holds.
+    HistoryModel model;
+    std::optional<QString> failure;
+    QEventLoop loop;
+    QObject::connect(&model, &HistoryModel::failed, &loop, [&](const QString& message) {
+        if (!failure) failure = message;
+        loop.quit();
+    });
+    QObject::connect(&model, &HistoryModel::loading_finished, &loop, &QEventLoop::quit);
+    model.open(options.log_path);
+    if (model.loading()) loop.exec();
+    if (failure) return ExportFailure{*failure, 2};
+    if (!model.history().span()) {
+        return ExportFailure{
+            model.is_folder()
+                ? QStringLiteral("%1: no recordings (pm_log_*.txt) with rows in this folder")
+                      .arg(QDir::toNativeSeparators(options.log_path))
+                : log_empty_message(options.log_path),
+            2};
+    }
 
     LogChart chart;
     chart.resize(EXPORT_SIZE);
-    chart.set_columns(&loaded.columns);
+    chart.set_history(&model.history());
+    chart.reset_view();
     if (options.from || options.to) {
         const QCPRange whole = chart.time_range();
         chart.show_range(options.from.value_or(whole.lower), options.to.value_or(whole.upper));
     }
-    if (auto error = export_view(chart, loaded.columns, options.export_path, EXPORT_SIZE)) {
+    if (auto error = export_view(chart, model.history(), options.export_path, EXPORT_SIZE)) {
         return ExportFailure{*error, 1};
     }
     return std::nullopt;
@@ -66,18 +92,13 @@ void drop_qt_messages(QtMsgType, const QMessageLogContext&, const QString&) {}
 int run_window(const ViewerOptions& options) {
     ViewerWindow window;
     window.show();
-    QString path = options.log_path;
-    if (path.isEmpty()) {
-        if (const std::optional<LogFileEntry> newest = most_recent_log_in(desktop_folder())) {
-            path = newest->path;
-        }
-    }
-    if (path.isEmpty()) {
+    const QString path = options.log_path.isEmpty() ? desktop_folder() : options.log_path;
+    if (!QFileInfo(path).exists()) {
         window.show_message(
             QCoreApplication::translate("viewer",
-                                        "No pm_log_*.txt in %1. Open a log with File ▸ Open or "
-                                        "drop one onto this window.")
-                .arg(QDir::toNativeSeparators(desktop_folder())));
+                                        "There is no %1. Open a log or a folder of recordings with "
+                                        "File ▸ Open or drop one onto this window.")
+                .arg(QDir::toNativeSeparators(path)));
     } else {
         window.open_log(path);
     }

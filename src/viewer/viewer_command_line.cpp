@@ -20,17 +20,17 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
         "viewer",
-        "Shows a measurement log of the Quellaris monitor as charts of PM1.0, PM2.5 and PM10 "
-        "(STD and ATM), against the WHO 2021 guideline levels and the US EPA PM2.5 categories, "
-        "and follows it live while the monitor records. With --export it writes the charts (PNG, "
-        "SVG), the rows (CSV) or, with --as, the air-quality figures of a log to a file without "
-        "opening a window."));
+        "Shows the measurement logs of the Quellaris monitor as charts of PM1.0, PM2.5 and PM10 "
+        "(STD and ATM), against the WHO 2021 guideline levels and the US EPA PM2.5 categories: "
+        "every recording of a folder as one timeline, or one log, followed live while the "
+        "monitor records. With --export it writes the charts (PNG, SVG), the rows (CSV) or, with "
+        "--as, the air-quality figures to a file without opening a window."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption export_option(
         QStringLiteral("export"),
-        QStringLiteral("Write the view of LOG to OUT and exit; the ending of OUT (.png, .svg or "
-                       ".csv) chooses the format."),
+        QStringLiteral("Write the view of LOG (a log or a folder of them) to OUT and exit; the "
+                       "ending of OUT (.png, .svg or .csv) chooses the format."),
         QStringLiteral("OUT"));
     const QCommandLineOption from_option(
         QStringLiteral("from"),
@@ -53,8 +53,8 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
     parser.addOptions({export_option, from_option, to_option, as_option, series_option});
     parser.addPositionalArgument(
         QStringLiteral("LOG"),
-        QStringLiteral("The log file to show (pm_log_*.txt). Without it, the newest log in "
-                       "~/Desktop."),
+        QStringLiteral("The log file (pm_log_*.txt) or the folder of recordings to show. Without "
+                       "it, the recordings in ~/Desktop."),
         QStringLiteral("[LOG]"));
 
     CommandLineOutcome outcome;
@@ -77,7 +77,7 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         return outcome;
     }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) return fail(QStringLiteral("only one LOG file can be given"));
+    if (positional.size() > 1) return fail(QStringLiteral("only one LOG can be given"));
 
     ViewerOptions options;
     options.log_path = positional.value(0);
@@ -111,7 +111,7 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         return fail(QStringLiteral("--from and --to go with --export"));
     }
     if (!options.export_path.isEmpty() && options.log_path.isEmpty()) {
-        return fail(QStringLiteral("--export needs a LOG file"));
+        return fail(QStringLiteral("--export needs a LOG file or folder"));
     }
     if (options.from && options.to && *options.from > *options.to) {
         return fail(QStringLiteral("--from is later than --to"));

@@ -8,7 +8,7 @@
 
 // What the command line asks for.
 struct ViewerOptions {
-    QString log_path;            // empty: the newest log on the Desktop
+    QString log_path;            // a log or a folder; empty: the Desktop folder
     QString export_path;         // set: write this file and exit, no window
     std::optional<double> from;  // seconds since the epoch
     std::optional<double> to;

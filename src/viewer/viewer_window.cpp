@@ -15,10 +15,10 @@
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "viewer/history_model.h"
 #include "viewer/log_chart.h"
-#include "viewer/log_view_model.h"
-#include "viewer/range_summary.h"
 #include "viewer/summary_table.h"
 #include "viewer/view_export.h"
 
@@ -32,7 +32,7 @@ QString desktop_folder() { return QDir::home().filePath(QStringLiteral("Desktop"
 
 ViewerWindow::ViewerWindow(QWidget* parent)
     : QMainWindow(parent),
-      model_(new LogViewModel(this)),
+      model_(new HistoryModel(this)),
       chart_(new LogChart),
       summary_(new SummaryTable),
       message_(new QLabel),
@@ -75,27 +75,37 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(progress_);
 
-    chart_->set_columns(&model_->columns());
+    chart_->set_history(&model_->history());
     build_actions();
 
     redraw_timer_.setSingleShot(true);
     redraw_timer_.setInterval(REDRAW_MS);
     connect(&redraw_timer_, &QTimer::timeout, this, [this] {
-        chart_->columns_changed();
+        chart_->history_changed();
         update_status();
     });
     summary_timer_.setSingleShot(true);
     summary_timer_.setInterval(SUMMARY_MS);
     connect(&summary_timer_, &QTimer::timeout, this, &ViewerWindow::update_summary);
 
-    connect(model_, &LogViewModel::loading_started, this, &ViewerWindow::on_loading_started);
-    connect(model_, &LogViewModel::progress, progress_, &QProgressBar::setValue);
-    connect(model_, &LogViewModel::columns_reset, this, &ViewerWindow::on_columns_reset);
-    connect(model_, &LogViewModel::rows_added, this, [this] {
+    connect(model_, &HistoryModel::loading_started, this, &ViewerWindow::on_loading_started);
+    connect(model_, &HistoryModel::progress, progress_, &QProgressBar::setValue);
+    connect(model_, &HistoryModel::history_reset, this, &ViewerWindow::on_history_reset);
+    connect(model_, &HistoryModel::history_changed, this, [this] {
         if (!redraw_timer_.isActive()) redraw_timer_.start();
     });
-    connect(model_, &LogViewModel::skipped_rows_changed, this, &ViewerWindow::update_status);
-    connect(model_, &LogViewModel::failed, this, &ViewerWindow::on_failed);
+    // The newest recording is drawn the moment it is read: the first thing to see.
+    connect(model_, &HistoryModel::newest_ready, this, [this] {
+        redraw_timer_.stop();
+        chart_->history_changed();
+        update_status();
+    });
+    connect(model_, &HistoryModel::loading_finished, this, [this] {
+        progress_->hide();
+        chart_->history_changed();
+        update_status();
+    });
+    connect(model_, &HistoryModel::failed, this, &ViewerWindow::on_failed);
     connect(chart_, &LogChart::view_changed, this, [this] {
         if (!summary_timer_.isActive()) summary_timer_.start();
     });
@@ -106,6 +116,10 @@ void ViewerWindow::build_actions() {
     auto* open = new QAction(QIcon::fromTheme(QStringLiteral("document-open")), tr("&Open…"), this);
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, &ViewerWindow::choose_log);
+    auto* open_folder = new QAction(QIcon::fromTheme(QStringLiteral("folder-open")),
+                                    tr("Open &folder…"), this);
+    open_folder->setShortcut(QKeySequence(tr("Ctrl+Shift+O")));
+    connect(open_folder, &QAction::triggered, this, &ViewerWindow::choose_folder);
     auto* save =
         new QAction(QIcon::fromTheme(QStringLiteral("document-save-as")), tr("&Export…"), this);
     save->setShortcut(QKeySequence(tr("Ctrl+E")));
@@ -129,6 +143,7 @@ void ViewerWindow::build_actions() {
 
     QMenu* file_menu = menuBar()->addMenu(tr("&File"));
     file_menu->addAction(open);
+    file_menu->addAction(open_folder);
     file_menu->addAction(save);
     file_menu->addSeparator();
     file_menu->addAction(quit);
@@ -140,7 +155,9 @@ void ViewerWindow::build_actions() {
     QToolBar* tools = addToolBar(tr("Tools"));
     tools->setObjectName(QStringLiteral("tools"));
     tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    for (QAction* action : {open, save, reset, latest, bands_action_}) tools->addAction(action);
+    for (QAction* action : {open, open_folder, save, reset, latest, bands_action_}) {
+        tools->addAction(action);
+    }
 }
 
 void ViewerWindow::open_log(const QString& path) {
@@ -148,7 +165,7 @@ void ViewerWindow::open_log(const QString& path) {
     setWindowTitle(QStringLiteral("%1 — %2").arg(QFileInfo(absolute).fileName(), APP_TITLE));
     setWindowFilePath(absolute);
     message_->hide();
-    chart_->reset_view();
+    chart_->show_newest_recording();
     model_->open(absolute);
 }
 
@@ -165,11 +182,19 @@ void ViewerWindow::choose_log() {
     if (!path.isEmpty()) open_log(path);
 }
 
+void ViewerWindow::choose_folder() {
+    const QString start = model_->path().isEmpty() ? desktop_folder() : model_->path();
+    const QString path =
+        QFileDialog::getExistingDirectory(this, tr("Open a folder of recordings"), start);
+    if (!path.isEmpty()) open_log(path);
+}
+
 void ViewerWindow::choose_export() {
-    const QString base = model_->path().isEmpty()
-                             ? desktop_folder() + QStringLiteral("/pm_log.png")
-                             : QFileInfo(model_->path()).absolutePath() + u'/' +
-                                   QFileInfo(model_->path()).completeBaseName() +
+    const QFileInfo opened(model_->path());
+    const QString base = model_->path().isEmpty() ? desktop_folder() + QStringLiteral("/pm_log.png")
+                         : model_->is_folder()
+                             ? opened.absoluteFilePath() + QStringLiteral("/pm_history.png")
+                             : opened.absolutePath() + u'/' + opened.completeBaseName() +
                                    QStringLiteral(".png");
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Export the view"), base,
@@ -180,7 +205,7 @@ void ViewerWindow::choose_export() {
         return;
     }
     const std::optional<QString> error =
-        export_view(*chart_, model_->columns(), path, chart_->size());
+        export_view(*chart_, model_->history(), path, chart_->size());
     statusBar()->showMessage(error ? *error : tr("Saved %1").arg(QDir::toNativeSeparators(path)),
                              8000);
 }
@@ -190,13 +215,18 @@ void ViewerWindow::write_csv_in_background(const QString& path) {
         statusBar()->showMessage(tr("The previous CSV export is still being written."), 8000);
         return;
     }
-    // A week of rows takes seconds to format: the worker gets a copy of the range shown, so
-    // rows that arrive meanwhile change nothing under it.
+    // The writer reads the files alone: where the rows lie is worked out here, and rows that
+    // arrive meanwhile change nothing under it.
     const QCPRange range = chart_->time_range();
-    auto rows = std::make_shared<LogColumns>(
-        copy_rows_between(model_->columns(), range.lower, range.upper));
+    const auto from = static_cast<qint64>(std::floor(range.lower * 1000.0));
+    const auto to = static_cast<qint64>(std::ceil(range.upper * 1000.0));
+    auto sources = csv_sources(model_->history(), from, to);
     auto error = std::make_shared<std::optional<QString>>();
-    csv_writer_ = QThread::create([rows, error, path] { *error = write_csv_file(path, *rows); });
+    csv_cancel_ = std::make_shared<std::atomic<bool>>(false);
+    csv_writer_ = QThread::create([sources = std::move(sources), error, path, from, to,
+                                   cancel = csv_cancel_] {
+        *error = export_csv(path, sources, from, to, cancel.get());
+    });
     connect(csv_writer_, &QThread::finished, this, [this, error, path] {
         csv_writer_->deleteLater();
         csv_writer_ = nullptr;
@@ -208,7 +238,11 @@ void ViewerWindow::write_csv_in_background(const QString& path) {
 }
 
 ViewerWindow::~ViewerWindow() {
-    if (csv_writer_ != nullptr) csv_writer_->wait();
+    if (csv_writer_ == nullptr) return;
+    // The writer stops within one chunk and leaves the old file; closing never waits for a
+    // whole export.
+    csv_cancel_->store(true);
+    csv_writer_->wait();
 }
 
 void ViewerWindow::on_loading_started() {
@@ -217,10 +251,10 @@ void ViewerWindow::on_loading_started() {
     status_->setText(tr("Reading %1…").arg(QFileInfo(model_->path()).fileName()));
 }
 
-void ViewerWindow::on_columns_reset() {
+void ViewerWindow::on_history_reset() {
     redraw_timer_.stop();
     if (!model_->loading()) progress_->hide();
-    chart_->columns_changed();  // its view_changed brings the summary up to date
+    chart_->history_changed();  // its view_changed brings the summary up to date
     update_status();
 }
 
@@ -231,20 +265,36 @@ void ViewerWindow::on_failed(const QString& message) {
 }
 
 void ViewerWindow::update_status() {
-    if (model_->loading()) return;
-    const qsizetype rows = model_->columns().size();
-    QString text = rows == 1 ? tr("1 row") : tr("%1 rows").arg(rows);
-    const qint64 skipped = model_->skipped_rows();
-    if (skipped > 0) {
-        text += QStringLiteral(" · ") +
-                (skipped == 1 ? tr("1 row skipped") : tr("%1 rows skipped").arg(skipped));
+    const History& history = model_->history();
+    const qint64 rows = history.rows();
+    QStringList parts;
+    parts << (rows == 1 ? tr("1 row") : tr("%1 rows").arg(rows));
+    if (model_->is_folder()) {
+        const auto count = static_cast<int>(history.recordings().size());
+        parts << (count == 1 ? tr("1 recording") : tr("%1 recordings").arg(count));
     }
-    status_->setText(text);
+    const qint64 skipped = history.skipped_rows();
+    if (skipped > 0) {
+        parts << (skipped == 1 ? tr("1 row skipped") : tr("%1 rows skipped").arg(skipped));
+    }
+    const auto files = static_cast<int>(model_->skipped_files().size());
+    if (files > 0) {
+        parts << (files == 1 ? tr("1 file is not a log") : tr("%1 files are not logs").arg(files));
+    }
+    const QStringList overlapping = history.overlapping_names();
+    if (!overlapping.isEmpty()) {
+        parts << tr("overlapping recordings, drawn apart (dashed): %1")
+                     .arg(overlapping.join(QStringLiteral(", ")));
+    }
+    if (model_->loading()) parts.prepend(tr("Reading…"));
+    status_->setText(parts.join(QStringLiteral(" · ")));
+    status_->setToolTip(model_->skipped_files().join(u'\n'));
 }
 
 void ViewerWindow::update_summary() {
     const QCPRange range = chart_->time_range();
-    summary_->show_summaries(summarize_range(model_->columns(), range.lower, range.upper));
+    summary_->show_summaries(summarize_history(model_->history(), range.lower, range.upper,
+                                               chart_->columns(), chart_->raw_rows()));
 }
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -2,28 +2,33 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 class LogChart;
-class LogViewModel;
+class HistoryModel;
 class QAction;
 class QLabel;
 class QProgressBar;
 class QThread;
 class SummaryTable;
 
-// The viewer's window: the charts of one log with their summary beside them, a status line, and
-// the ways to open a log (menu, dropping a file).
+// The viewer's window: the charts of a history (a folder of recordings, or one log) with their
+// summary beside them, a status line, and the ways to open one (menu, dropping a file or folder).
 class ViewerWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit ViewerWindow(QWidget* parent = nullptr);
     ~ViewerWindow() override;
 
+    // A folder opens as a history of all its recordings, a file as that recording alone.
     void open_log(const QString& path);
     // A message in the window where the charts would be, e.g. that there is no log to show.
     void show_message(const QString& text);
 
-    LogViewModel* model() const { return model_; }
+    HistoryModel* model() const { return model_; }
+    // Whether a CSV export is still being written.
+    bool exporting() const { return csv_writer_ != nullptr; }
     LogChart* chart() const { return chart_; }
 
 protected:
@@ -33,15 +38,16 @@ protected:
 private:
     void build_actions();
     void choose_log();
+    void choose_folder();
     void choose_export();
     void write_csv_in_background(const QString& path);
-    void on_columns_reset();
+    void on_history_reset();
     void on_loading_started();
     void on_failed(const QString& message);
     void update_status();
     void update_summary();
 
-    LogViewModel* model_;
+    HistoryModel* model_;
     LogChart* chart_;
     SummaryTable* summary_;
     QLabel* message_;
@@ -49,12 +55,13 @@ private:
     QProgressBar* progress_;
     QAction* bands_action_ = nullptr;
     QThread* csv_writer_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> csv_cancel_;
     // Rows arrive in bursts while a file catches up; the charts and the summary are drawn again
     // at most this often.
     QTimer redraw_timer_;
     QTimer summary_timer_;
 };
 
-// Where File ▸ Open starts and where the newest log is looked for: the Desktop folder the monitor
-// records into.
+// Where File ▸ Open starts and the history opened without an argument: the Desktop folder the
+// monitor records into.
 QString desktop_folder();

@@ -1,5 +1,6 @@
 // Exports of the view: the PNG shows the series in their colours and the WHO lines at their
-// heights, the SVG is well-formed XML, the CSV holds the reader's values of the range shown.
+// heights, the SVG is well-formed XML, the CSV holds the reader's values of the range shown. An
+// export that cannot be written says why and leaves the target as it was.
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "logfile/log_file_append.h"
 #include "logfile/log_reader.h"
 #include "logfile/log_row.h"
+#include "viewer/history.h"
 #include "viewer/log_chart.h"
 #include "viewer/view_export.h"
 
@@ -94,25 +96,32 @@ private slots:
     void png_shows_series_colours_and_guidelines();
     void svg_is_xml();
     void csv_holds_the_readers_values_of_the_range();
+    void failed_export_keeps_the_target_data();
+    void failed_export_keeps_the_target();
 
 private:
     QTemporaryDir dir_;
     QString log_path_;
-    LogColumns columns_;
+    History history_;
     std::unique_ptr<LogChart> chart_;
 };
 
 void ViewerExportTest::initTestCase() {
     log_path_ = write_log(dir_);
     QVERIFY(!log_path_.isEmpty());
-    const LogReadResult read = read_log_file(log_path_);
-    QVERIFY(!read.error);
-    QCOMPARE(add_records(columns_, read.records), qsizetype(0));
+    ScannedRecording scanned = scan_recording(log_path_, standard_offset_secs());
+    QVERIFY(!scanned.error);
+    auto recording = std::make_unique<HistoryRecording>();
+    recording->path = log_path_;
+    recording->rollups = std::move(scanned.rollups);
+    recording->end_offset = scanned.end_offset;
+    recording->complete = true;
+    history_.put(std::move(recording));
     chart_ = std::make_unique<LogChart>();
     chart_->resize(1200, 800);
     chart_->show();
     QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
-    chart_->set_columns(&columns_);
+    chart_->set_history(&history_);
     chart_->set_bands_visible(false);  // the series are then drawn over black
     chart_->show_range(START.addSecs(500).toSecsSinceEpoch(),
                        START.addSecs(2500).toSecsSinceEpoch());
@@ -121,7 +130,7 @@ void ViewerExportTest::initTestCase() {
 
 void ViewerExportTest::png_shows_series_colours_and_guidelines() {
     const QString png = dir_.filePath(QStringLiteral("view.png"));
-    QVERIFY(!export_view(*chart_, columns_, png, chart_->size()));
+    QVERIFY(!export_view(*chart_, history_, png, chart_->size()));
     QImage image(png);
     QCOMPARE(image.size(), chart_->size());
     image = image.convertToFormat(QImage::Format_RGB32);
@@ -158,7 +167,7 @@ void ViewerExportTest::png_shows_series_colours_and_guidelines() {
 
 void ViewerExportTest::svg_is_xml() {
     const QString svg = dir_.filePath(QStringLiteral("view.svg"));
-    QVERIFY(!export_view(*chart_, columns_, svg, chart_->size()));
+    QVERIFY(!export_view(*chart_, history_, svg, chart_->size()));
     QFile file(svg);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
@@ -177,7 +186,7 @@ void ViewerExportTest::svg_is_xml() {
 
 void ViewerExportTest::csv_holds_the_readers_values_of_the_range() {
     const QString csv = dir_.filePath(QStringLiteral("view.csv"));
-    QVERIFY(!export_view(*chart_, columns_, csv, chart_->size()));
+    QVERIFY(!export_view(*chart_, history_, csv, chart_->size()));
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -212,6 +221,28 @@ void ViewerExportTest::csv_holds_the_readers_values_of_the_range() {
             }
         }
     }
+}
+
+void ViewerExportTest::failed_export_keeps_the_target_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << "full.png";
+    QTest::newRow("svg") << "full.svg";
+    QTest::newRow("csv") << "full.csv";
+}
+
+void ViewerExportTest::failed_export_keeps_the_target() {
+    QFETCH(QString, name);
+    // A full device behind a link: every write fails, and the link must stay a link to it.
+    const QString target = dir_.filePath(name);
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+    const std::optional<QString> error = export_view(*chart_, history_, target, chart_->size());
+    QVERIFY(error);
+    QCOMPARE(*error, target + QStringLiteral(": cannot write: No space left on device"));
+    QCOMPARE(QFileInfo(target).symLinkTarget(), QStringLiteral("/dev/full"));
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+    // Nothing is left beside it.
+    QCOMPARE(QDir(dir_.path()).entryList({name + QStringLiteral("*")}, QDir::Files | QDir::System),
+             QStringList{name});
 }
 
 QTEST_MAIN(ViewerExportTest)

@@ -1,23 +1,16 @@
-// The viewer's pure parts: reducing a series to pixel columns, the summary of a range, the CSV
-// fields, reading the command line.
+// The viewer's pure parts: reducing spans to pixel columns with gaps kept, choosing the rollup
+// for a zoom, lanes for overlapping recordings, CSV lines, reading the command line.
 #include <QtTest/QtTest>
 #include <cmath>
 #include <limits>
 
 #include "viewer/csv_export.h"
-#include "viewer/log_columns.h"
-#include "viewer/min_max_decimation.h"
-#include "viewer/range_summary.h"
+#include "viewer/history.h"
+#include "viewer/history_points.h"
 #include "viewer/viewer_command_line.h"
 
 namespace {
 constexpr double GAP = std::numeric_limits<double>::quiet_NaN();
-
-std::vector<double> seconds(int count) {
-    std::vector<double> keys(count);
-    for (int i = 0; i < count; ++i) keys[i] = i;
-    return keys;
-}
 
 // Equality that counts two gaps as equal.
 bool same(const std::vector<double>& a, const std::vector<double>& b) {
@@ -29,155 +22,168 @@ bool same(const std::vector<double>& a, const std::vector<double>& b) {
     return true;
 }
 
-LogRecord record(qint64 index, qint64 second, std::array<double, 6> values,
-                 LogFieldKind kind = LogFieldKind::Number) {
-    LogRecord row;
-    row.index = index;
-    row.msecs_since_epoch = second * 1000;
-    row.values = values;
-    row.kinds.fill(kind);
-    return row;
+// A span of one row: every series holds `value`.
+PlotSpan row_at(double at, double value) {
+    PlotSpan span;
+    span.first = span.last = at;
+    span.lows.fill(value);
+    span.highs.fill(value);
+    return span;
 }
+
+// Rows at 0, 1, 2, ... with the given values; GAP as a time means the line breaks there.
+LanePoints envelope_of(const std::vector<std::pair<double, double>>& rows, double from, double to,
+                    int columns) {
+    LanePoints points;
+    EnvelopeBuilder line(from, to, columns, points);
+    for (const auto& [at, value] : rows) {
+        if (std::isnan(at)) {
+            line.gap();
+        } else {
+            line.add(row_at(at, value));
+        }
+    }
+    line.finish();
+    return points;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(std::vector<double>)
+using RowList = std::vector<std::pair<double, double>>;
+Q_DECLARE_METATYPE(RowList)
+using SpanList = std::vector<std::pair<qint64, qint64>>;
+Q_DECLARE_METATYPE(SpanList)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 class ViewerLogicTest : public QObject {
     Q_OBJECT
 private slots:
-    void decimation_data();
-    void decimation();
-    void decimation_keeps_extremes_of_a_big_series();
-    void summary_of_a_range();
-    void rows_with_text_are_skipped_and_rows_kept_in_time_order();
-    void csv_field_quoting_data();
-    void csv_field_quoting();
-    void csv_of_a_range();
+    void envelope_data();
+    void envelope();
+    void envelope_keeps_extremes_of_a_big_series();
+    void rollup_for_view_data();
+    void rollup_for_view();
+    void lanes_data();
+    void lanes();
+    void csv_row_data();
+    void csv_row();
     void time_arguments_data();
     void time_arguments();
     void command_line_errors_data();
     void command_line_errors();
 };
 
-void ViewerLogicTest::decimation_data() {
-    QTest::addColumn<std::vector<double>>("values");
-    QTest::addColumn<double>("from");
-    QTest::addColumn<double>("to");
+void ViewerLogicTest::envelope_data() {
+    QTest::addColumn<RowList>("rows");
     QTest::addColumn<int>("columns");
-    QTest::addColumn<std::vector<double>>("expected_keys");
-    QTest::addColumn<std::vector<double>>("expected_values");
-
-    // Few rows: handed over as they are, gaps included, one row beyond each edge.
-    QTest::newRow("few rows pass through")
-        << std::vector<double>{1, GAP, 3, 4, 5, 6} << 1.0 << 4.0 << 10
-        << std::vector<double>{0, 1, 2, 3, 4, 5} << std::vector<double>{1, GAP, 3, 4, 5, 6};
-    // 8 rows into 2 columns of 4 rows: the lowest and highest of each, in their order.
-    QTest::newRow("min and max per column")
-        << std::vector<double>{5, 9, 1, 4, 2, 2, 8, 3} << 0.0 << 8.0 << 2
-        << std::vector<double>{1, 2, 4, 6} << std::vector<double>{9, 1, 2, 8};
-    // A gap inside a column stays a gap between the values before and after it.
-    QTest::newRow("gap inside a column")
-        << std::vector<double>{5, 7, GAP, 1, 2, 3, 4, 6} << 0.0 << 8.0 << 2
-        << std::vector<double>{0, 1, 2, 3, 4, 7} << std::vector<double>{5, 7, GAP, 1, 2, 6};
-    QTest::newRow("a column of gaps")
-        << std::vector<double>{1, 3, 2, 4, GAP, GAP, GAP, GAP} << 0.0 << 8.0 << 2
-        << std::vector<double>{0, 3, 4} << std::vector<double>{1, 4, GAP};
-    QTest::newRow("empty range") << std::vector<double>{1, 2} << 5.0 << 5.0 << 4
-                                 << std::vector<double>{} << std::vector<double>{};
+    QTest::addColumn<std::vector<double>>("keys");
+    QTest::addColumn<std::vector<double>>("values");
+    // Over [0, 10): one column per second, or two seconds per column.
+    QTest::newRow("a row per column stays as it is")
+        << RowList{{0, 5}, {1, 6}, {2, 7}} << 10 << std::vector<double>{0, 1, 2}
+        << std::vector<double>{5, 6, 7};
+    QTest::newRow("two rows per column: lowest first, then highest")
+        << RowList{{0, 9}, {1, 2}, {2, 4}, {3, 8}} << 5 << std::vector<double>{0, 1, 2, 3}
+        << std::vector<double>{2, 9, 4, 8};
+    QTest::newRow("a gap breaks the line once")
+        << RowList{{0, 1}, {GAP, 0}, {GAP, 0}, {5, 2}} << 10 << std::vector<double>{0, 0, 5}
+        << std::vector<double>{1, GAP, 2};
+    QTest::newRow("a missing value is a break of its own")
+        << RowList{{0, 1}, {1, GAP}, {2, 3}} << 10 << std::vector<double>{0, 1, 2}
+        << std::vector<double>{1, GAP, 3};
+    QTest::newRow("no break before the first point")
+        << RowList{{GAP, 0}, {0, 1}} << 10 << std::vector<double>{0} << std::vector<double>{1};
+    QTest::newRow("rows beyond the range share one column each side")
+        << RowList{{-30, 1}, {-20, 2}, {4, 3}, {40, 4}, {50, 5}} << 10
+        << std::vector<double>{-30, -20, 4, 40, 50} << std::vector<double>{1, 2, 3, 4, 5};
 }
 
-void ViewerLogicTest::decimation() {
-    QFETCH(std::vector<double>, values);
-    QFETCH(double, from);
-    QFETCH(double, to);
+void ViewerLogicTest::envelope() {
+    QFETCH(RowList, rows);
     QFETCH(int, columns);
-    QFETCH(std::vector<double>, expected_keys);
-    QFETCH(std::vector<double>, expected_values);
-    const PlotPoints points =
-        decimate_min_max(seconds(static_cast<int>(values.size())), values, from, to, columns);
-    QVERIFY(same(points.keys, expected_keys));
-    QVERIFY(same(points.values, expected_values));
+    QFETCH(std::vector<double>, keys);
+    QFETCH(std::vector<double>, values);
+    const LanePoints points = envelope_of(rows, 0, 10, columns);
+    QCOMPARE(points.keys, keys);
+    for (const auto& series : points.values) QVERIFY2(same(series, values), "values differ");
 }
 
-void ViewerLogicTest::decimation_keeps_extremes_of_a_big_series() {
-    const int rows = 604800;
-    std::vector<double> values(rows);
-    for (int i = 0; i < rows; ++i) values[i] = 10 + std::sin(i / 1000.0) * 5;
-    values[123456] = 900;  // one spike must survive any reduction
-    values[400000] = -3;
-    const PlotPoints points = decimate_min_max(seconds(rows), values, 0, rows, 1000);
+void ViewerLogicTest::envelope_keeps_extremes_of_a_big_series() {
+    RowList rows;
+    for (int i = 0; i < 604800; ++i) rows.emplace_back(i, 10 + std::sin(i / 1000.0) * 5);
+    rows[123456].second = 900;  // one spike must survive any reduction
+    rows[400000].second = -3;
+    const LanePoints points = envelope_of(rows, 0, 604800, 1000);
     QVERIFY(points.keys.size() <= 2 * 1000 + 2);
     QVERIFY(std::is_sorted(points.keys.begin(), points.keys.end()));
-    QCOMPARE(*std::max_element(points.values.begin(), points.values.end()), 900.0);
-    QCOMPARE(*std::min_element(points.values.begin(), points.values.end()), -3.0);
+    QCOMPARE(*std::max_element(points.values[2].begin(), points.values[2].end()), 900.0);
+    QCOMPARE(*std::min_element(points.values[2].begin(), points.values[2].end()), -3.0);
 }
 
-void ViewerLogicTest::summary_of_a_range() {
-    LogColumns columns;
-    const std::array<double, 4> pm25{10, GAP, 20, 30};
-    for (int i = 0; i < 4; ++i) {
-        columns.add(record(i + 1, 100 + i, {1, pm25[i], 50, 1, pm25[i], 40}));
-    }
-    const auto all = summarize_range(columns, 100, 103);
-    QCOMPARE(all[1].count, qsizetype(3));
-    QCOMPARE(all[1].min, 10.0);
-    QCOMPARE(all[1].max, 30.0);
-    QCOMPARE(all[1].mean, 20.0);
-    QCOMPARE(*all[1].share_above_limit, 2.0 / 3.0);  // 20 and 30 lie above 15
-    QCOMPARE(*all[2].share_above_limit, 1.0);        // 50 above 45
-    QCOMPARE(*all[5].share_above_limit, 0.0);        // 40 is not
-    QVERIFY(!all[0].share_above_limit);              // PM1.0 has no WHO line
-
-    const auto zoomed = summarize_range(columns, 101.5, 103);  // the last two rows
-    QCOMPARE(zoomed[1].count, qsizetype(2));
-    QCOMPARE(zoomed[1].mean, 25.0);
-    const auto empty = summarize_range(columns, 200, 300);
-    QCOMPARE(empty[1].count, qsizetype(0));
-    QVERIFY(!empty[1].share_above_limit);
+void ViewerLogicTest::rollup_for_view_data() {
+    QTest::addColumn<double>("span_secs");
+    QTest::addColumn<int>("level");  // -1: the rows
+    // 1000 pixel columns: minutes from 30 000 s across, hours from 1 800 000 s, days from
+    // 43 200 000 s.
+    QTest::newRow("ten seconds") << 10.0 << -1;
+    QTest::newRow("an hour") << 3600.0 << -1;
+    QTest::newRow("just wide enough for minutes") << 30000.0 << 0;
+    QTest::newRow("a week") << 604800.0 << 0;
+    QTest::newRow("a month") << 2678400.0 << 1;
+    QTest::newRow("a year") << 31536000.0 << 1;
+    QTest::newRow("five years") << 157680000.0 << 2;
 }
 
-void ViewerLogicTest::rows_with_text_are_skipped_and_rows_kept_in_time_order() {
-    LogColumns columns;
-    QList<LogRecord> rows{record(1, 10, {1, 1, 1, 1, 1, 1}), record(2, 30, {2, 2, 2, 2, 2, 2}),
-                          record(3, 40, {GAP, 3, 3, 3, 3, 3}, LogFieldKind::Text),
-                          record(4, 20, {4, 4, 4, 4, 4, 4})};  // the clock went back
-    rows[2].kinds = {LogFieldKind::Number, LogFieldKind::Text,   LogFieldKind::Number,
-                     LogFieldKind::Number, LogFieldKind::Number, LogFieldKind::Number};
-    QCOMPARE(add_records(columns, rows), qsizetype(1));
-    QCOMPARE(columns.seconds, (std::vector<double>{10, 20, 30}));
-    QCOMPARE(columns.indexes, (std::vector<qint64>{1, 4, 2}));
-    QCOMPARE(columns.values[5], (std::vector<double>{1, 4, 2}));
+void ViewerLogicTest::rollup_for_view() {
+    QFETCH(double, span_secs);
+    QFETCH(int, level);
+    const std::optional<RollupResolution> chosen = ::rollup_for_view(span_secs, 1000);
+    QCOMPARE(chosen ? static_cast<int>(*chosen) : -1, level);
 }
 
-void ViewerLogicTest::csv_field_quoting_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("field");
-    QTest::newRow("plain") << "12.5"
-                           << "12.5";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("comma") << "a,b"
-                           << "\"a,b\"";
-    QTest::newRow("quote") << "say \"hi\""
-                           << "\"say \"\"hi\"\"\"";
-    QTest::newRow("line break") << "a\r\nb"
-                                << "\"a\r\nb\"";
+void ViewerLogicTest::lanes_data() {
+    QTest::addColumn<SpanList>("spans");
+    QTest::addColumn<std::vector<int>>("expected");
+    QTest::newRow("one after another") << SpanList{{0, 10}, {20, 30}, {31, 40}}
+                                       << std::vector<int>{0, 0, 0};
+    QTest::newRow("two monitors at once") << SpanList{{0, 100}, {50, 150}, {200, 300}}
+                                          << std::vector<int>{0, 1, 0};
+    QTest::newRow("three at once, then a free lane")
+        << SpanList{{0, 100}, {10, 20}, {15, 120}, {30, 40}} << std::vector<int>{0, 1, 2, 1};
+    QTest::newRow("touching counts as overlapping") << SpanList{{0, 10}, {10, 20}}
+                                                    << std::vector<int>{0, 1};
 }
 
-void ViewerLogicTest::csv_field_quoting() {
-    QFETCH(QString, text);
-    QFETCH(QString, field);
-    QCOMPARE(csv_field(text), field);
+void ViewerLogicTest::lanes() {
+    QFETCH(SpanList, spans);
+    QFETCH(std::vector<int>, expected);
+    std::vector<TimeSpan> times;
+    for (const auto& [first, last] : spans) times.push_back({first, last});
+    QCOMPARE(assign_lanes(times), expected);
 }
 
-void ViewerLogicTest::csv_of_a_range() {
-    LogColumns columns;
-    const qint64 start = QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0)).toSecsSinceEpoch();
-    columns.add(record(7, start, {1, 2.5, 3, 4, 5, 6}));
-    columns.add(record(8, start + 1, {GAP, 0.1, 3, 4, 5, 600}));
-    columns.add(record(9, start + 2, {1, 2, 3, 4, 5, 6}));
-    QCOMPARE(csv_text(columns, start, start + 1),
-             QByteArray("Index,Time,STD_PM1.0,STD_PM2.5,STD_PM10,ATM_PM1.0,ATM_PM2.5,ATM_PM10\r\n"
-                        "7,2026-12-15T08:00:00,1,2.5,3,4,5,6\r\n"
-                        "8,2026-12-15T08:00:01,,0.1,3,4,5,600\r\n"));
+void ViewerLogicTest::csv_row_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("csv");  // empty: no row of the range
+    QTest::newRow("numbers as written")
+        << QByteArray("7\t2026-12-15\t08:00:00\t1\t2.50\t3\t4\t5\t6")
+        << QByteArray("7,2026-12-15T08:00:00,1,2.50,3,4,5,6\r\n");
+    QTest::newRow("dash and text are empty cells, CR dropped")
+        << QByteArray("8\t2026-12-15\t08:00:01\t-\t0.1\tERR,\"x\t4\t5\t600\r")
+        << QByteArray("8,2026-12-15T08:00:01,,0.1,,4,5,600\r\n");
+    QTest::newRow("after the range") << QByteArray("9\t2026-12-15\t08:00:03\t1\t2\t3\t4\t5\t6")
+                                     << QByteArray();
+    QTest::newRow("no row") << QByteArray("9\t2026-12-15\t08:00:01\t1\t2") << QByteArray();
+}
+
+void ViewerLogicTest::csv_row() {
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, csv);
+    const qint64 start = QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0)).toMSecsSinceEpoch();
+    QByteArray out = "before\n";
+    QCOMPARE(append_csv_row(line, start, start + 2000, out), !csv.isEmpty());
+    QCOMPARE(out, "before\n" + csv);
 }
 
 void ViewerLogicTest::time_arguments_data() {
@@ -203,9 +209,9 @@ void ViewerLogicTest::command_line_errors_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
-    QTest::newRow("two logs") << QStringList{"a.txt", "b.txt"} << "only one LOG file can be given";
+    QTest::newRow("two logs") << QStringList{"a.txt", "b.txt"} << "only one LOG can be given";
     QTest::newRow("export without log")
-        << QStringList{"--export", "out.png"} << "--export needs a LOG file";
+        << QStringList{"--export", "out.png"} << "--export needs a LOG file or folder";
     QTest::newRow("range without export")
         << QStringList{"--from", "2026-12-16", "a.txt"} << "--from and --to go with --export";
     QTest::newRow("bad time") << QStringList{"--export", "o.csv", "--to", "noon", "a.txt"}

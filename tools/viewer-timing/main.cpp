@@ -1,15 +1,22 @@
-// Opens a log in the viewer's real window and prints how long the first frame with its data took,
-// the longest time the UI thread was held up meanwhile, and what zooming and panning cost.
-// Figures only, never a verdict: tools/viewer-timing/week-log-first-frame.sh runs it.
+// Opens a history (a folder or one log) in the viewer's real window and prints what it costs:
+// the time from process start to the newest recording drawn and to the whole history shown, the
+// longest UI-thread stall meanwhile, memory at rest, redraw cost at every zoom, and, with
+// --follow SECS, the CPU used while a row a second is appended to the newest recording. Figures
+// only, never a verdict: tools/viewer-timing/history-bench.sh runs it.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
+#include "logfile/log_file_append.h"
+#include "logfile/log_row.h"
+#include "viewer/history_model.h"
 #include "viewer/log_chart.h"
-#include "viewer/log_view_model.h"
 #include "viewer/viewer_window.h"
 
 namespace {
@@ -30,6 +37,7 @@ public:
         last_ = clock_.elapsed();
         timer_.start(2);
     }
+    void stop() { timer_.stop(); }
     qint64 longest_ms() const { return longest_; }
 
 private:
@@ -39,59 +47,74 @@ private:
     qint64 longest_ = 0;
 };
 
-// Starts the stall probe once the chart was first painted (the window is up), and calls
-// `on_frame` after the first paint once the log is read.
-class FirstFrame : public QObject {
+// Calls `on_paint` once, after the first paint of the chart that follows `arm()`.
+class NextPaint : public QObject {
 public:
-    FirstFrame(ViewerWindow* window, StallProbe* probe, std::function<void()> on_frame)
-        : window_(window), probe_(probe), on_frame_(std::move(on_frame)) {
-        window->chart()->installEventFilter(this);
+    NextPaint(QWidget* chart, std::function<void()> on_paint) : on_paint_(std::move(on_paint)) {
+        chart->installEventFilter(this);
     }
+    void arm() { armed_ = true; }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !window_up_) {
-            window_up_ = true;
-            QTimer::singleShot(0, probe_, [probe = probe_] { probe->start(); });
-        }
-        const LogViewModel* model = window_->model();
-        if (event->type() == QEvent::Paint && !done_ && !model->loading() &&
-            !model->columns().empty()) {
-            done_ = true;
-            QTimer::singleShot(0, this, on_frame_);  // after this paint has ended
+        if (armed_ && event->type() == QEvent::Paint) {
+            armed_ = false;
+            QTimer::singleShot(0, this, on_paint_);  // after this paint has ended
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    ViewerWindow* window_;
-    StallProbe* probe_;
-    std::function<void()> on_frame_;
-    bool window_up_ = false;
-    bool done_ = false;
+    std::function<void()> on_paint_;
+    bool armed_ = false;
 };
 
-void measure_zoom_and_pan(LogChart* chart) {
-    QElapsedTimer clock;
-    qint64 longest = 0;
-    qint64 total = 0;
-    const int steps = 40;
-    chart->reset_view();
-    for (int step = 0; step < steps; ++step) {
-        const QCPRange range = chart->time_range();
-        const double share = step < steps / 2 ? 0.1 : -0.05;  // zoom in, then pan back
-        clock.start();
-        if (step < steps / 2) {
-            chart->show_range(range.lower + range.size() * share, range.upper);
-        } else {
-            chart->show_range(range.lower + range.size() * share,
-                              range.upper + range.size() * share);
+// A line from /proc/self/status, such as VmRSS, in MB.
+double status_mb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
         }
-        chart->replot(QCustomPlot::rpImmediateRefresh);
-        const qint64 spent = clock.nsecsElapsed() / 1000;
-        longest = std::max(longest, spent);
-        total += spent;
     }
-    std::printf("zoom and pan: %d redraws, mean %.1f ms, longest %.1f ms\n", steps,
-                total / 1000.0 / steps, longest / 1000.0);
+    return -1;
+}
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void measure_redraws(LogChart* chart) {
+    chart->reset_view();
+    const QCPRange whole = chart->time_range();
+    const std::array<std::pair<const char*, double>, 7> spans{{{"whole", whole.size()},
+                                                               {"month", 31 * 86400.0},
+                                                               {"week", 7 * 86400.0},
+                                                               {"day", 86400.0},
+                                                               {"hour", 3600.0},
+                                                               {"minute", 60.0},
+                                                               {"10 s", 10.0}}};
+    for (const auto& [name, span] : spans) {
+        QElapsedTimer clock;
+        qint64 longest = 0;
+        qint64 total = 0;
+        const int steps = 10;
+        // Each step pans, so nothing drawn before is at hand.
+        for (int step = 0; step < steps; ++step) {
+            const double start = whole.upper - span * (1 + 0.3 * step);
+            clock.start();
+            chart->show_range(std::max(start, whole.lower), std::max(start, whole.lower) + span);
+            chart->replot(QCustomPlot::rpImmediateRefresh);
+            const qint64 spent = clock.nsecsElapsed() / 1000;
+            longest = std::max(longest, spent);
+            total += spent;
+        }
+        std::printf("redraw, %s across: mean %.1f ms, longest %.1f ms\n", name,
+                    total / 1000.0 / steps, longest / 1000.0);
+    }
+    chart->show_latest();
 }
 
 }  // namespace
@@ -100,29 +123,72 @@ int main(int argc, char** argv) {
     QElapsedTimer since_start;
     since_start.start();
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quellaris-viewer-timing LOG\n");
+    QStringList arguments = QApplication::arguments().mid(1);
+    int follow_secs = 0;
+    if (arguments.size() == 3 && arguments[0] == QLatin1String("--follow")) {
+        follow_secs = arguments[1].toInt();
+        arguments = arguments.mid(2);
+    }
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: quellaris-viewer-timing [--follow SECS] FOLDER|LOG\n");
         return 2;
     }
     ViewerWindow window;
     auto* probe = new StallProbe(&app);
-    FirstFrame first_frame(&window, probe, [&] {
-        const qint64 frame_ms = since_start.elapsed();
-        std::printf("rows: %lld (%lld skipped)\n",
-                    static_cast<long long>(window.model()->columns().size()),
-                    static_cast<long long>(window.model()->skipped_rows()));
-        std::printf("first frame with the whole log: %lld ms after start\n",
-                    static_cast<long long>(frame_ms));
-        std::printf("longest UI-thread stall from the window's first paint until then: %lld ms\n",
-                    static_cast<long long>(probe->longest_ms()));
-        measure_zoom_and_pan(window.chart());
+    double follow_cpu_start = 0;
+    int appended = 0;
+    QTimer appender;
+
+    const auto finish_follow = [&] {
+        const double cpu = cpu_seconds() - follow_cpu_start;
+        std::printf("following %d s at 1 row/s (rows appended by this process): CPU %.2f %% of "
+                    "a core, RSS %.0f MB\n",
+                    appended, cpu * 100.0 / appended, status_mb("VmRSS:"));
         QApplication::quit();
+    };
+    NextPaint whole_shown(window.chart(), [&] {
+        probe->stop();
+        std::printf("whole history shown: %lld ms after start\n",
+                    static_cast<long long>(since_start.elapsed()));
+        std::printf("rows: %lld in %zu recordings (%lld rows skipped, %lld files not logs)\n",
+                    static_cast<long long>(window.model()->history().rows()),
+                    window.model()->history().recordings().size(),
+                    static_cast<long long>(window.model()->history().skipped_rows()),
+                    static_cast<long long>(window.model()->skipped_files().size()));
+        std::printf("longest UI-thread stall while loading: %lld ms\n",
+                    static_cast<long long>(probe->longest_ms()));
+        measure_redraws(window.chart());
+        std::printf("RSS at rest: %.0f MB, peak %.0f MB\n", status_mb("VmRSS:"),
+                    status_mb("VmHWM:"));
+        if (follow_secs <= 0) {
+            QApplication::quit();
+            return;
+        }
+        const QString path = window.model()->followed_path();
+        const qint64 last = window.model()->history().find(path)->rollups.last_msecs;
+        follow_cpu_start = cpu_seconds();
+        QObject::connect(&appender, &QTimer::timeout, &app, [&, path, last] {
+            ++appended;
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(last + appended * 1000);
+            const QString v = QString::number(10 + appended % 7);
+            append_log_row(path, log_row_line(100000000 + appended, at, {v, v, v, v, v, v}));
+            if (appended == follow_secs) finish_follow();
+        });
+        appender.start(1000);
     });
-    QObject::connect(window.model(), &LogViewModel::failed, &app, [](const QString& message) {
+    NextPaint newest_drawn(window.chart(), [&] {
+        std::printf("newest recording drawn: %lld ms after start\n",
+                    static_cast<long long>(since_start.elapsed()));
+    });
+    QObject::connect(window.model(), &HistoryModel::newest_ready, &app, [&] { newest_drawn.arm(); });
+    QObject::connect(window.model(), &HistoryModel::loading_finished, &app,
+                     [&] { whole_shown.arm(); });
+    QObject::connect(window.model(), &HistoryModel::failed, &app, [](const QString& message) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
         QApplication::exit(2);
     });
     window.show();
-    window.open_log(QString::fromLocal8Bit(argv[1]));
+    QTimer::singleShot(0, probe, [probe] { probe->start(); });
+    window.open_log(arguments[0]);
     return QApplication::exec();
 }

@@ -1,0 +1,306 @@
+// A folder as a history: what is counted and drawn (the rollups' numbers and the breaks of the
+// line, not pixels) for a table of folders; a recording followed as the monitor appends to it; a
+// recording that starts while the folder is open; a cache that went bad; a load cut short.
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+#include <cmath>
+
+#include "logfile/log_file_append.h"
+#include "logfile/log_row.h"
+#include "logfile/rollup_cache.h"
+#include "viewer/history_model.h"
+#include "viewer/history_points.h"
+
+namespace {
+
+constexpr int WAIT_MS = 15000;
+const QDateTime START(QDate(2026, 12, 10), QTime(8, 0, 0));
+
+// One recording of a folder: `rows` rows a second apart from `start`, with a jump of `gap_secs`
+// after row `gap_after`; or, with `garbage`, a file named like a recording that is not a log.
+struct FileSpec {
+    QDateTime start;
+    int rows = 0;
+    int gap_after = -1;
+    int gap_secs = 0;
+    bool garbage = false;
+};
+using Folder = QList<FileSpec>;
+
+PMReading reading_of(int value) {
+    const QString text = QString::number(value);
+    return {text, text, text, QString::number(value + 1), text, text};
+}
+
+QByteArray rows_text(const FileSpec& spec, int first_index = 1) {
+    QByteArray text;
+    QDateTime at = spec.start;
+    for (int i = 0; i < spec.rows; ++i) {
+        text += log_row_line(first_index + i, at, reading_of((first_index + i) % 50));
+        at = at.addSecs(1 + (i == spec.gap_after ? spec.gap_secs : 0));
+    }
+    return text;
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void write_folder(const QTemporaryDir& dir, const Folder& folder) {
+    for (const FileSpec& spec : folder) {
+        const QString path = dir.filePath(log_file_name(spec.start));
+        write_file(path, spec.garbage ? QByteArray("just some notes\n")
+                                      : log_header_line() + rows_text(spec));
+    }
+}
+
+// Points of a lane that break the line: every series is NaN there.
+int breaks_in(const LanePoints& lane) {
+    int breaks = 0;
+    for (std::size_t i = 0; i < lane.keys.size(); ++i) {
+        bool all_nan = true;
+        for (const auto& values : lane.values) all_nan = all_nan && std::isnan(values[i]);
+        breaks += all_nan ? 1 : 0;
+    }
+    return breaks;
+}
+
+void open_and_wait(HistoryModel& model, const QString& path) {
+    QSignalSpy finished(&model, &HistoryModel::loading_finished);
+    model.open(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), WAIT_MS);
+}
+
+// Rows per the hourly rollups of a recording: must be all of its rows.
+qint64 rows_in_hours(const HistoryRecording& recording) {
+    qint64 rows = 0;
+    for (const RollupBucket& hour : recording.rollups.level(RollupResolution::Hour).buckets) {
+        rows += hour.rows;
+    }
+    return rows;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Folder)
+
+class ViewerHistoryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void folder_data();
+    void folder();
+    void follows_rows_the_monitor_appends();
+    void reads_a_shrunk_file_again_from_its_start();
+    void picks_up_a_recording_that_starts();
+    void bad_cache_is_rebuilt();
+    void cancelled_load_reports_nothing();
+
+private:
+    QTemporaryDir cache_;
+};
+
+void ViewerHistoryTest::init() {
+    // Each test reads its recordings anew unless it fills the cache itself.
+    qputenv("XDG_CACHE_HOME", cache_.path().toUtf8());
+    QDir(rollup_cache_folder()).removeRecursively();
+}
+
+void ViewerHistoryTest::folder_data() {
+    QTest::addColumn<Folder>("folder");
+    QTest::addColumn<int>("recordings");
+    QTest::addColumn<int>("lanes");
+    QTest::addColumn<int>("breaks");  // in lane 0, drawn whole
+    QTest::addColumn<int>("skipped_files");
+    QTest::addColumn<int>("overlapping");
+    QTest::newRow("three recordings with gaps between them")
+        << Folder{{START, 3600}, {START.addSecs(7200), 1800}, {START.addSecs(14400), 600}} << 3
+        << 1 << 2 << 0 << 0;
+    QTest::newRow("a gap inside one file")
+        << Folder{{START, 5000, 2000, 3000}} << 1 << 1 << 1 << 0 << 0;
+    QTest::newRow("a file that is not a log")
+        << Folder{{START, 3000}, {START.addSecs(-600), 0, -1, 0, true}} << 1 << 1 << 0 << 1 << 0;
+    QTest::newRow("two overlapping recordings")
+        << Folder{{START, 3600}, {START.addSecs(1800), 3600}} << 2 << 2 << 0 << 0 << 2;
+}
+
+void ViewerHistoryTest::folder() {
+    QFETCH(Folder, folder);
+    QFETCH(int, recordings);
+    QFETCH(int, lanes);
+    QFETCH(int, breaks);
+    QFETCH(int, skipped_files);
+    QFETCH(int, overlapping);
+    QTemporaryDir dir;
+    write_folder(dir, folder);
+    HistoryModel model;
+    open_and_wait(model, dir.path());
+
+    const History& history = model.history();
+    QCOMPARE(static_cast<int>(history.recordings().size()), recordings);
+    QCOMPARE(history.lane_count(), lanes);
+    QCOMPARE(static_cast<int>(model.skipped_files().size()), skipped_files);
+    QCOMPARE(static_cast<int>(history.overlapping_names().size()), overlapping);
+    qint64 expected_rows = 0;
+    for (const FileSpec& spec : folder) expected_rows += spec.rows;
+    QCOMPARE(history.rows(), expected_rows);
+    for (const auto& recording : history.recordings()) {
+        QCOMPARE(rows_in_hours(*recording), recording->rollups.rows);
+    }
+    // The newest recording is the one followed.
+    QCOMPARE(model.followed_path(), history.newest()->path);
+
+    // Drawn whole from the minute rollups, and zoomed in on the rows themselves: the line
+    // breaks at every gap and between recordings, and nowhere else.
+    const TimeSpan span = *history.span();
+    RawRowCache raw_rows;
+    for (const int columns : {1000, 20000}) {
+        const std::vector<LanePoints> points =
+            history_points(history, span.first_msecs / 1000.0, span.last_msecs / 1000.0, columns,
+                           raw_rows);
+        QCOMPARE(static_cast<int>(points.size()), lanes);
+        QCOMPARE(breaks_in(points[0]), breaks);
+        for (const LanePoints& lane : points) QVERIFY(!lane.keys.empty());
+    }
+    // Hourly sums for the air-quality figures come from the same rollups.
+    qint64 hourly_rows = 0;
+    for (int lane = 0; lane < lanes; ++lane) {
+        for (const PeriodSums& hour : model.hourly_sums(span.first_msecs - MSECS_PER_HOUR,
+                                                         span.last_msecs, lane)) {
+            hourly_rows += hour.rows;
+            QCOMPARE(hour.counts[0], hour.rows);
+        }
+    }
+    QCOMPARE(hourly_rows, expected_rows);
+}
+
+void ViewerHistoryTest::follows_rows_the_monitor_appends() {
+    QTemporaryDir home;
+    const QString path = home.filePath(log_file_name(START));
+    write_file(path, log_header_line() + rows_text({START, 3}));
+    HistoryModel model;
+    open_and_wait(model, path);
+    QCOMPARE(model.history().rows(), qint64(3));
+
+    for (int i = 4; i <= 6; ++i) {
+        QVERIFY(append_log_row(path, log_row_line(i, START.addSecs(i - 1), reading_of(i))).row_written);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(model.history().rows(), qint64(6), WAIT_MS);
+    const HistoryRecording& recording = *model.history().recordings().front();
+    const RollupBucket& minute = recording.rollups.level(RollupResolution::Minute).buckets.back();
+    QCOMPARE(minute.sums[0], 1.0 + 2 + 3 + 4 + 5 + 6);
+    QCOMPARE(minute.maxs[3], 7.0f);
+
+    // A row written in two pieces counts once, whole, when its line feed arrives.
+    const QByteArray torn = log_row_line(7, START.addSecs(6), reading_of(7));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append | QIODevice::Unbuffered));
+    QCOMPARE(file.write(torn.left(torn.size() / 2)), torn.size() / 2);
+    QTest::qWait(1500);
+    QCOMPARE(model.history().rows(), qint64(6));
+    QCOMPARE(model.history().skipped_rows(), qint64(0));
+    QCOMPARE(file.write(torn.mid(torn.size() / 2)), torn.size() - torn.size() / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(model.history().rows(), qint64(7), WAIT_MS);
+
+    // A malformed row is skipped and counted; the rows after it still come.
+    QCOMPARE(file.write("8\t2026-12-10\t08:00:07\t1\t2\n"), qint64(26));
+    QVERIFY(append_log_row(path, log_row_line(9, START.addSecs(8), reading_of(9))).row_written);
+    QTRY_COMPARE_WITH_TIMEOUT(model.history().rows(), qint64(8), WAIT_MS);
+    QCOMPARE(model.history().skipped_rows(), qint64(1));
+}
+
+void ViewerHistoryTest::reads_a_shrunk_file_again_from_its_start() {
+    QTemporaryDir home;
+    const QString path = home.filePath(log_file_name(START));
+    write_file(path, log_header_line() + rows_text({START, 4}));
+    HistoryModel model;
+    open_and_wait(model, path);
+    QCOMPARE(model.history().rows(), qint64(4));
+
+    // Cut back below what was read and written anew, in one step.
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(log_header_line() + log_row_line(1, START, reading_of(40)));
+    QVERIFY(file.commit());
+    QTRY_COMPARE_WITH_TIMEOUT(model.history().rows(), qint64(1), WAIT_MS);
+    QCOMPARE(model.history().recordings().front()->rollups.levels[0].buckets[0].sums[0], 40.0);
+}
+
+void ViewerHistoryTest::picks_up_a_recording_that_starts() {
+    QTemporaryDir dir;
+    write_folder(dir, {{START, 600}});
+    HistoryModel model;
+    open_and_wait(model, dir.path());
+    QCOMPARE(model.history().recordings().size(), std::size_t(1));
+
+    // RECORD pressed again: a new file, its header first, then its rows one by one.
+    const QDateTime later = START.addSecs(3600);
+    const QString path = dir.filePath(log_file_name(later));
+    QVERIFY(append_log_row(path, log_row_line(1, later, reading_of(1))).row_written);
+    QTRY_COMPARE_WITH_TIMEOUT(model.followed_path(), path, WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(model.history().rows(), qint64(601), WAIT_MS);
+    for (int i = 2; i <= 3; ++i) {
+        QVERIFY(append_log_row(path, log_row_line(i, later.addSecs(i - 1), reading_of(i))).row_written);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(model.history().rows(), qint64(603), WAIT_MS);
+    const History& history = model.history();
+    QCOMPARE(history.recordings().size(), std::size_t(2));
+    QCOMPARE(history.lane_count(), 1);
+    QCOMPARE(history.newest()->rollups.rows, qint64(3));
+    QCOMPARE(history.newest()->rollups.level(RollupResolution::Hour).buckets[0].sums[0], 6.0);
+}
+
+void ViewerHistoryTest::bad_cache_is_rebuilt() {
+    QTemporaryDir dir;
+    write_folder(dir, {{START, 2000}, {START.addSecs(3600), 1000}});
+    const QString older = dir.filePath(log_file_name(START));
+    {
+        HistoryModel model;
+        open_and_wait(model, dir.path());
+    }
+    // The older recording is finished and in the cache; damage its entry.
+    const QString entry = rollup_cache_file(rollup_cache_folder(), older);
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(file.seek(bytes.size() / 2));
+    QVERIFY(file.putChar(static_cast<char>(bytes[bytes.size() / 2] ^ 0x40)));
+    file.close();
+    const auto key = rollup_cache_key(older, standard_offset_secs());
+    QVERIFY(!load_rollup_cache(rollup_cache_folder(), *key, {}));
+
+    HistoryModel model;
+    open_and_wait(model, dir.path());
+    QCOMPARE(model.history().rows(), qint64(3000));
+    QCOMPARE(rows_in_hours(*model.history().find(older)), qint64(2000));
+    // Written again, whole.
+    QVERIFY(load_rollup_cache(rollup_cache_folder(), *key, {}));
+}
+
+void ViewerHistoryTest::cancelled_load_reports_nothing() {
+    QTemporaryDir dir;
+    Folder folder;
+    for (int i = 0; i < 12; ++i) folder.append({START.addDays(i), 20000});
+    write_folder(dir, folder);
+    HistoryModel model;
+    QSignalSpy changed(&model, &HistoryModel::history_changed);
+    QSignalSpy finished(&model, &HistoryModel::loading_finished);
+    model.open(dir.path());
+    model.close();
+    QCOMPARE(model.history().recordings().size(), std::size_t(0));
+    // Whatever the workers still post is dropped; the next load is whole.
+    open_and_wait(model, dir.path());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(model.history().rows(), qint64(12 * 20000));
+    const qsizetype changes = changed.size();
+    model.close();
+    QTest::qWait(200);
+    QCOMPARE(changed.size(), changes);
+}
+
+QTEST_GUILESS_MAIN(ViewerHistoryTest)
+#include "viewer_history_test.moc"
