@@ -78,6 +78,18 @@ void History::arrange() {
     for (std::size_t i = 0; i < recordings_.size(); ++i) {
         recordings_[i]->lane = i < lanes.size() ? lanes[i] : 0;
     }
+    // In start order, a recording overlaps those that start before it ends.
+    std::vector<bool> overlapping(spans.size(), false);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        for (std::size_t j = i + 1; j < spans.size() && spans[j].first_msecs <= spans[i].last_msecs;
+             ++j) {
+            overlapping[i] = overlapping[j] = true;
+        }
+    }
+    overlapping_.clear();
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (overlapping[i]) overlapping_ << recordings_[i]->file_name();
+    }
 }
 
 std::optional<TimeSpan> History::span() const {
@@ -106,23 +118,10 @@ qint64 History::skipped_rows() const {
     return skipped;
 }
 
-QStringList History::overlapping_names() const {
-    QStringList names;
-    for (const auto& recording : recordings_) {
-        if (!recording->has_rows()) continue;
-        for (const auto& other : recordings_) {
-            if (other == recording || !other->has_rows()) continue;
-            if (other->rollups.first_msecs <= recording->rollups.last_msecs &&
-                recording->rollups.first_msecs <= other->rollups.last_msecs) {
-                names << recording->file_name();
-                break;
-            }
-        }
-    }
-    return names;
-}
+QStringList History::overlapping_names() const { return overlapping_; }
 
 const HistoryRecording* History::newest() const {
+    if (const HistoryRecording* current = find(current_)) return current;
     const HistoryRecording* newest = nullptr;
     for (const auto& recording : recordings_) {
         if (newest == nullptr || recording->file_name() > newest->file_name()) {

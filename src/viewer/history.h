@@ -38,7 +38,10 @@ public:
     HistoryRecording* find(const QString& path) const;
     // Adds a recording, or replaces the one of the same path; lanes are assigned again.
     HistoryRecording& put(std::unique_ptr<HistoryRecording> recording);
-    void clear() { recordings_.clear(); }
+    void clear() {
+        recordings_.clear();
+        arrange();
+    }
     // After rows were added to a recording (`had_rows`: it held some before): keeps the order
     // and the lanes right.
     void recording_grew(const HistoryRecording& recording, bool had_rows);
@@ -50,8 +53,10 @@ public:
     qint64 skipped_rows() const;
     // The recordings that share time with another, by file name.
     QStringList overlapping_names() const;
-    // The recording that started last (with rows, or the newest file without any).
+    // The recording being written: the one followed, once it was read; otherwise the one whose
+    // name says it started last.
     const HistoryRecording* newest() const;
+    void set_current(const QString& path) { current_ = path; }
 
     // Hourly sums of the recordings on `lane` for the hours that start in [from, to], in time
     // order (local standard time, as the rollups are kept).
@@ -62,6 +67,8 @@ private:
 
     std::vector<std::unique_ptr<HistoryRecording>> recordings_;
     int lane_count_ = 0;
+    QStringList overlapping_;
+    QString current_;
 };
 
 // Gives each recording, in the order they start, the first lane whose last recording ended

@@ -57,7 +57,8 @@ void HistoryLoader::load(const QStringList& paths, const Settings& settings) {
         return;
     }
     for (int i = 0; i < paths.size(); ++i) {
-        pool_.start([this, run, path = paths[i], newest = i == 0] { start_file(run, path, newest); });
+        pool_.start(
+            [this, run, path = paths[i], newest = i == 0] { start_file(run, path, newest); });
     }
 }
 
@@ -67,8 +68,7 @@ void HistoryLoader::cancel() {
     run_.reset();
 }
 
-void HistoryLoader::start_file(const std::shared_ptr<Run>& run, const QString& path,
-                               bool newest) {
+void HistoryLoader::start_file(const std::shared_ptr<Run>& run, const QString& path, bool newest) {
     auto job = std::make_shared<FileJob>();
     job->path = path;
     job->newest = newest;
@@ -79,8 +79,8 @@ void HistoryLoader::start_file(const std::shared_ptr<Run>& run, const QString& p
         return;
     }
     if (job->key && !settings.cache_folder.isEmpty()) {
-        if (auto cached = load_rollup_cache(settings.cache_folder, *job->key,
-                                            settings.visitor_factory)) {
+        if (auto cached =
+                load_rollup_cache(settings.cache_folder, *job->key, settings.visitor_factory)) {
             count_bytes(run, job->key->size);
             report(run, path, std::make_shared<ScannedRecording>(std::move(*cached)), true);
             if (--run->files_left == 0) report(run, {}, nullptr, true);
@@ -149,7 +149,8 @@ void HistoryLoader::finish_file(const std::shared_ptr<Run>& run,
             for (int i = 0; i < ROLLUP_LEVELS; ++i) total[i] += part.levels[i].buckets.size();
         }
         scanned->rollups = std::move(job->parts[0]);
-        for (int i = 0; i < ROLLUP_LEVELS; ++i) scanned->rollups.levels[i].buckets.reserve(total[i]);
+        for (int i = 0; i < ROLLUP_LEVELS; ++i)
+            scanned->rollups.levels[i].buckets.reserve(total[i]);
         scanned->visitor = std::move(job->visitors[0]);
         for (std::size_t i = 1; i < job->parts.size(); ++i) {
             scanned->rollups.append(job->parts[i]);

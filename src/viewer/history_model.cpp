@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QRegularExpression>
 
+#include "logfile/log_folder.h"
 #include "logfile/rollup_cache.h"
 
 #ifdef __GLIBC__
@@ -75,14 +75,10 @@ HistoryLoader::Settings HistoryModel::loader_settings() const {
 }
 
 QStringList HistoryModel::recordings_in_folder() const {
-    static const QRegularExpression log_name(QStringLiteral(R"(^pm_log_\d{8}_\d{6}\.txt$)"));
-    const QDir dir(path_);
+    QList<LogFileEntry> entries = list_log_files(path_);
+    sort_most_recent_first(entries);
     QStringList paths;
-    // Newest first: the names hold the start time.
-    for (const QString& name : dir.entryList({QStringLiteral("pm_log_*.txt")}, QDir::Files,
-                                             QDir::Name | QDir::Reversed)) {
-        if (log_name.match(name).hasMatch()) paths << dir.absoluteFilePath(name);
-    }
+    for (const LogFileEntry& entry : entries) paths << QFileInfo(entry.path).absoluteFilePath();
     return paths;
 }
 
@@ -96,7 +92,9 @@ void HistoryModel::open(const QString& path) {
     if (folder_mode_) {
         watcher_->addPath(path_);
         folder_mtime_ = modification_msecs(path_);
-        if (!paths.isEmpty()) follow(paths.first());
+        if (const std::optional<LogFileEntry> current = most_recent_log_in(path_)) {
+            follow(QFileInfo(current->path).absoluteFilePath());
+        }
     } else {
         follow(path_);
     }
@@ -118,6 +116,7 @@ void HistoryModel::close() {
     known_files_.clear();
     pending_additions_.clear();
     followed_.clear();
+    history_.set_current({});
     path_.clear();
     give_back_freed_memory();
     emit history_reset();
@@ -131,6 +130,7 @@ void HistoryModel::follow(const QString& path) {
         watcher_->removePath(followed_);
     }
     followed_ = path;
+    history_.set_current(path);
     if (QFileInfo::exists(path)) watcher_->addPath(path);
 }
 
@@ -146,6 +146,7 @@ void HistoryModel::on_recording_read(const QString& path,
         if (path == followed_) {
             // The newest file is no recording: the newest one that is gets followed instead.
             followed_.clear();
+            history_.set_current({});
             const HistoryRecording* newest = history_.newest();
             if (newest != nullptr) follow(newest->path);
         }
@@ -217,8 +218,10 @@ void HistoryModel::look_at_folder() {
         added << recording;
     }
     if (added.isEmpty()) return;
-    // The newest first; a recording that starts now is the one to follow.
-    if (added.first() > followed_) follow(added.first());
+    // The one written to most recently is the one to follow: a recording that starts now.
+    if (const std::optional<LogFileEntry> current = most_recent_log_in(path_)) {
+        follow(QFileInfo(current->path).absoluteFilePath());
+    }
     pending_additions_ += added;
     if (!additions_->running()) on_additions_finished();
 }

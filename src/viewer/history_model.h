@@ -66,6 +66,7 @@ private:
     void read_followed();
     void follow(const QString& path);
     HistoryLoader::Settings loader_settings() const;
+    // The recordings of the folder, the one written to most recently first.
     QStringList recordings_in_folder() const;
 
     HistoryLoader* loader_;

@@ -168,8 +168,9 @@ RawRows read_raw_rows(const QString& path, qint64 begin, qint64 end) {
     if (!std::is_sorted(rows.seconds.begin(), rows.seconds.end())) {
         std::vector<std::size_t> order(rows.seconds.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return rows.seconds[a] < rows.seconds[b]; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return rows.seconds[a] < rows.seconds[b];
+        });
         RawRows sorted;
         for (const std::size_t i : order) {
             sorted.seconds.push_back(rows.seconds[i]);
@@ -202,8 +203,8 @@ void RawRowCache::sweep() {
     }
 }
 
-std::vector<LanePoints> history_points(const History& history, double from, double to,
-                                       int columns, RawRowCache& raw_rows) {
+std::vector<LanePoints> history_points(const History& history, double from, double to, int columns,
+                                       RawRowCache& raw_rows) {
     std::vector<LanePoints> lanes(static_cast<std::size_t>(history.lane_count()));
     std::vector<EnvelopeBuilder> lines;
     lines.reserve(lanes.size());

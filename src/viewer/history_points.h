@@ -86,8 +86,8 @@ private:
 };
 
 // The points of every lane of `history` for [from, to] seconds, across `columns` pixels.
-std::vector<LanePoints> history_points(const History& history, double from, double to,
-                                       int columns, RawRowCache& raw_rows);
+std::vector<LanePoints> history_points(const History& history, double from, double to, int columns,
+                                       RawRowCache& raw_rows);
 
 // Min, mean and max of one series over a range, from the rollups.
 struct SeriesSummary {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "viewer/export_target.h"
 
 namespace {

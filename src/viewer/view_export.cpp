@@ -48,10 +48,11 @@ std::optional<QString> export_view(LogChart& chart, const History& history, cons
         // A failed write says why; a drawing that failed on its own has no reason of the device.
         const QString reason = device->errorString();
         target.cancel();
-        return export_error(path, QStringLiteral("cannot write: %1")
-                                      .arg(reason.isEmpty() || reason == QLatin1String("Unknown error")
-                                               ? QStringLiteral("the drawing failed")
-                                               : reason));
+        return export_error(path,
+                            QStringLiteral("cannot write: %1")
+                                .arg(reason.isEmpty() || reason == QLatin1String("Unknown error")
+                                         ? QStringLiteral("the drawing failed")
+                                         : reason));
     }
     return target.commit();
 }

@@ -116,8 +116,8 @@ void ViewerWindow::build_actions() {
     auto* open = new QAction(QIcon::fromTheme(QStringLiteral("document-open")), tr("&Open…"), this);
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, &ViewerWindow::choose_log);
-    auto* open_folder = new QAction(QIcon::fromTheme(QStringLiteral("folder-open")),
-                                    tr("Open &folder…"), this);
+    auto* open_folder =
+        new QAction(QIcon::fromTheme(QStringLiteral("folder-open")), tr("Open &folder…"), this);
     open_folder->setShortcut(QKeySequence(tr("Ctrl+Shift+O")));
     connect(open_folder, &QAction::triggered, this, &ViewerWindow::choose_folder);
     auto* save =
@@ -191,11 +191,11 @@ void ViewerWindow::choose_folder() {
 
 void ViewerWindow::choose_export() {
     const QFileInfo opened(model_->path());
-    const QString base = model_->path().isEmpty() ? desktop_folder() + QStringLiteral("/pm_log.png")
-                         : model_->is_folder()
-                             ? opened.absoluteFilePath() + QStringLiteral("/pm_history.png")
-                             : opened.absolutePath() + u'/' + opened.completeBaseName() +
-                                   QStringLiteral(".png");
+    const QString base =
+        model_->path().isEmpty() ? desktop_folder() + QStringLiteral("/pm_log.png")
+        : model_->is_folder()
+            ? opened.absoluteFilePath() + QStringLiteral("/pm_history.png")
+            : opened.absolutePath() + u'/' + opened.completeBaseName() + QStringLiteral(".png");
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Export the view"), base,
         tr("PNG image (*.png);;SVG drawing (*.svg);;CSV table (*.csv)"));
@@ -223,10 +223,10 @@ void ViewerWindow::write_csv_in_background(const QString& path) {
     auto sources = csv_sources(model_->history(), from, to);
     auto error = std::make_shared<std::optional<QString>>();
     csv_cancel_ = std::make_shared<std::atomic<bool>>(false);
-    csv_writer_ = QThread::create([sources = std::move(sources), error, path, from, to,
-                                   cancel = csv_cancel_] {
-        *error = export_csv(path, sources, from, to, cancel.get());
-    });
+    csv_writer_ = QThread::create(
+        [sources = std::move(sources), error, path, from, to, cancel = csv_cancel_] {
+            *error = export_csv(path, sources, from, to, cancel.get());
+        });
     connect(csv_writer_, &QThread::finished, this, [this, error, path] {
         csv_writer_->deleteLater();
         csv_writer_ = nullptr;

@@ -124,7 +124,8 @@ void ViewerCliTest::bad_input_data() {
     QDir().mkpath(no_recordings);
     QTest::newRow("folder without recordings")
         << no_recordings << png
-        << no_recordings + QStringLiteral(": no recordings (pm_log_*.txt) with rows in this folder");
+        << no_recordings +
+               QStringLiteral(": no recordings (pm_log_*.txt) with rows in this folder");
     const QString empty = dir_.filePath(QStringLiteral("empty.txt"));
     QTest::newRow("empty") << empty << png << log_empty_message(empty);
     const QString binary = dir_.filePath(QStringLiteral("binary.txt"));
@@ -176,7 +177,8 @@ void ViewerCliTest::exports_a_folder_as_the_window_reads_it() {
     const std::array<int, 3> counts{100, 50, 70};
     for (int i = 0; i < 3; ++i) {
         const QDateTime begin = start.addDays(i);
-        write(folder.filePath(log_file_name(begin)), log_header_line() + rows_from(1, begin, counts[i]));
+        write(folder.filePath(log_file_name(begin)),
+              log_header_line() + rows_from(1, begin, counts[i]));
     }
     write(folder.filePath(QStringLiteral("pm_log_20261209_000000.txt")), "not a log\n");
     const QString out = folder.filePath(QStringLiteral("all.csv"));
@@ -224,12 +226,11 @@ void ViewerCliTest::unwritable_output_keeps_the_old_file() {
         const QByteArray old_content(100, 'x');
         write(out, old_content);
         reason = QStringLiteral("File too large");
-        run = run_program(QStringLiteral("/bin/bash"),
-                          {QStringLiteral("-c"),
-                           QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""),
-                           QStringLiteral(QUELLARIS_VIEWER_EXE), QStringLiteral("--export"), out,
-                           log_},
-                          viewer_environment());
+        run = run_program(
+            QStringLiteral("/bin/bash"),
+            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""),
+             QStringLiteral(QUELLARIS_VIEWER_EXE), QStringLiteral("--export"), out, log_},
+            viewer_environment());
         QCOMPARE(read_all(out), old_content);
     }
     QCOMPARE(run.exit_code, 1);

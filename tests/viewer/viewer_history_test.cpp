@@ -118,8 +118,8 @@ void ViewerHistoryTest::folder_data() {
     QTest::addColumn<int>("skipped_files");
     QTest::addColumn<int>("overlapping");
     QTest::newRow("three recordings with gaps between them")
-        << Folder{{START, 3600}, {START.addSecs(7200), 1800}, {START.addSecs(14400), 600}} << 3
-        << 1 << 2 << 0 << 0;
+        << Folder{{START, 3600}, {START.addSecs(7200), 1800}, {START.addSecs(14400), 600}} << 3 << 1
+        << 2 << 0 << 0;
     QTest::newRow("a gap inside one file")
         << Folder{{START, 5000, 2000, 3000}} << 1 << 1 << 1 << 0 << 0;
     QTest::newRow("a file that is not a log")
@@ -159,9 +159,8 @@ void ViewerHistoryTest::folder() {
     const TimeSpan span = *history.span();
     RawRowCache raw_rows;
     for (const int columns : {1000, 20000}) {
-        const std::vector<LanePoints> points =
-            history_points(history, span.first_msecs / 1000.0, span.last_msecs / 1000.0, columns,
-                           raw_rows);
+        const std::vector<LanePoints> points = history_points(
+            history, span.first_msecs / 1000.0, span.last_msecs / 1000.0, columns, raw_rows);
         QCOMPARE(static_cast<int>(points.size()), lanes);
         QCOMPARE(breaks_in(points[0]), breaks);
         for (const LanePoints& lane : points) QVERIFY(!lane.keys.empty());
@@ -169,8 +168,8 @@ void ViewerHistoryTest::folder() {
     // Hourly sums for the air-quality figures come from the same rollups.
     qint64 hourly_rows = 0;
     for (int lane = 0; lane < lanes; ++lane) {
-        for (const PeriodSums& hour : model.hourly_sums(span.first_msecs - MSECS_PER_HOUR,
-                                                         span.last_msecs, lane)) {
+        for (const PeriodSums& hour :
+             model.hourly_sums(span.first_msecs - MSECS_PER_HOUR, span.last_msecs, lane)) {
             hourly_rows += hour.rows;
             QCOMPARE(hour.counts[0], hour.rows);
         }
@@ -187,7 +186,8 @@ void ViewerHistoryTest::follows_rows_the_monitor_appends() {
     QCOMPARE(model.history().rows(), qint64(3));
 
     for (int i = 4; i <= 6; ++i) {
-        QVERIFY(append_log_row(path, log_row_line(i, START.addSecs(i - 1), reading_of(i))).row_written);
+        QVERIFY(
+            append_log_row(path, log_row_line(i, START.addSecs(i - 1), reading_of(i))).row_written);
     }
     QTRY_COMPARE_WITH_TIMEOUT(model.history().rows(), qint64(6), WAIT_MS);
     const HistoryRecording& recording = *model.history().recordings().front();
@@ -244,7 +244,8 @@ void ViewerHistoryTest::picks_up_a_recording_that_starts() {
     QTRY_COMPARE_WITH_TIMEOUT(model.followed_path(), path, WAIT_MS);
     QTRY_COMPARE_WITH_TIMEOUT(model.history().rows(), qint64(601), WAIT_MS);
     for (int i = 2; i <= 3; ++i) {
-        QVERIFY(append_log_row(path, log_row_line(i, later.addSecs(i - 1), reading_of(i))).row_written);
+        QVERIFY(
+            append_log_row(path, log_row_line(i, later.addSecs(i - 1), reading_of(i))).row_written);
     }
     QTRY_COMPARE_WITH_TIMEOUT(model.history().rows(), qint64(603), WAIT_MS);
     const History& history = model.history();

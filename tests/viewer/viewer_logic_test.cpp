@@ -33,7 +33,7 @@ PlotSpan row_at(double at, double value) {
 
 // Rows at 0, 1, 2, ... with the given values; GAP as a time means the line breaks there.
 LanePoints envelope_of(const std::vector<std::pair<double, double>>& rows, double from, double to,
-                    int columns) {
+                       int columns) {
     LanePoints points;
     EnvelopeBuilder line(from, to, columns, points);
     for (const auto& [at, value] : rows) {
@@ -145,14 +145,14 @@ void ViewerLogicTest::rollup_for_view() {
 void ViewerLogicTest::lanes_data() {
     QTest::addColumn<SpanList>("spans");
     QTest::addColumn<std::vector<int>>("expected");
-    QTest::newRow("one after another") << SpanList{{0, 10}, {20, 30}, {31, 40}}
-                                       << std::vector<int>{0, 0, 0};
-    QTest::newRow("two monitors at once") << SpanList{{0, 100}, {50, 150}, {200, 300}}
-                                          << std::vector<int>{0, 1, 0};
+    QTest::newRow("one after another")
+        << SpanList{{0, 10}, {20, 30}, {31, 40}} << std::vector<int>{0, 0, 0};
+    QTest::newRow("two monitors at once")
+        << SpanList{{0, 100}, {50, 150}, {200, 300}} << std::vector<int>{0, 1, 0};
     QTest::newRow("three at once, then a free lane")
         << SpanList{{0, 100}, {10, 20}, {15, 120}, {30, 40}} << std::vector<int>{0, 1, 2, 1};
-    QTest::newRow("touching counts as overlapping") << SpanList{{0, 10}, {10, 20}}
-                                                    << std::vector<int>{0, 1};
+    QTest::newRow("touching counts as overlapping")
+        << SpanList{{0, 10}, {10, 20}} << std::vector<int>{0, 1};
 }
 
 void ViewerLogicTest::lanes() {
@@ -172,8 +172,8 @@ void ViewerLogicTest::csv_row_data() {
     QTest::newRow("dash and text are empty cells, CR dropped")
         << QByteArray("8\t2026-12-15\t08:00:01\t-\t0.1\tERR,\"x\t4\t5\t600\r")
         << QByteArray("8,2026-12-15T08:00:01,,0.1,,4,5,600\r\n");
-    QTest::newRow("after the range") << QByteArray("9\t2026-12-15\t08:00:03\t1\t2\t3\t4\t5\t6")
-                                     << QByteArray();
+    QTest::newRow("after the range")
+        << QByteArray("9\t2026-12-15\t08:00:03\t1\t2\t3\t4\t5\t6") << QByteArray();
     QTest::newRow("no row") << QByteArray("9\t2026-12-15\t08:00:01\t1\t2") << QByteArray();
 }
 

@@ -114,7 +114,8 @@ void measure_redraws(LogChart* chart) {
         std::printf("redraw, %s across: mean %.1f ms, longest %.1f ms\n", name,
                     total / 1000.0 / steps, longest / 1000.0);
     }
-    chart->show_latest();
+    // Following with the whole history in view: every new row redraws all of it.
+    chart->reset_view();
 }
 
 }  // namespace
@@ -141,9 +142,10 @@ int main(int argc, char** argv) {
 
     const auto finish_follow = [&] {
         const double cpu = cpu_seconds() - follow_cpu_start;
-        std::printf("following %d s at 1 row/s (rows appended by this process): CPU %.2f %% of "
-                    "a core, RSS %.0f MB\n",
-                    appended, cpu * 100.0 / appended, status_mb("VmRSS:"));
+        std::printf(
+            "following %d s at 1 row/s (rows appended by this process): CPU %.2f %% of "
+            "a core, RSS %.0f MB\n",
+            appended, cpu * 100.0 / appended, status_mb("VmRSS:"));
         QApplication::quit();
     };
     NextPaint whole_shown(window.chart(), [&] {
@@ -180,9 +182,12 @@ int main(int argc, char** argv) {
         std::printf("newest recording drawn: %lld ms after start\n",
                     static_cast<long long>(since_start.elapsed()));
     });
-    QObject::connect(window.model(), &HistoryModel::newest_ready, &app, [&] { newest_drawn.arm(); });
-    QObject::connect(window.model(), &HistoryModel::loading_finished, &app,
-                     [&] { whole_shown.arm(); });
+    QObject::connect(window.model(), &HistoryModel::newest_ready, &app,
+                     [&] { newest_drawn.arm(); });
+    QObject::connect(window.model(), &HistoryModel::loading_finished, &app, [&] {
+        window.chart()->reset_view();
+        whole_shown.arm();
+    });
     QObject::connect(window.model(), &HistoryModel::failed, &app, [](const QString& message) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
         QApplication::exit(2);
