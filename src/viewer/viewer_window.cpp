@@ -11,12 +11,15 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "airquality/sensor_health_visitor.h"
+#include "viewer/air_quality_pane.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
 #include "viewer/summary_table.h"
@@ -35,6 +38,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
       model_(new HistoryModel(this)),
       chart_(new LogChart),
       summary_(new SummaryTable),
+      air_quality_(new AirQualityPane(this)),
       message_(new QLabel),
       status_(new QLabel),
       progress_(new QProgressBar) {
@@ -49,7 +53,14 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     auto* chart_layout = new QVBoxLayout(chart_area);
     chart_layout->setContentsMargins(0, 0, 0, 0);
     chart_layout->addWidget(message_);
-    chart_layout->addWidget(chart_, 1);
+    // The readings, or the figures the standards are read with, as the Show choice says.
+    auto* charts = new QStackedWidget;
+    charts->addWidget(chart_);
+    charts->addWidget(air_quality_->chart());
+    chart_layout->addWidget(charts, 1);
+    connect(air_quality_, &AirQualityPane::mode_changed, charts, [charts](ShowMode mode) {
+        charts->setCurrentIndex(mode == ShowMode::Raw ? 0 : 1);
+    });
 
     auto* bands_note = new QLabel(
         tr("Dashed lines: WHO 2021 24-hour guidelines. Background bands: US EPA PM2.5 "
@@ -59,6 +70,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     auto* side = new QWidget;
     auto* side_layout = new QVBoxLayout(side);
     side_layout->addWidget(summary_);
+    side_layout->addWidget(air_quality_->summary());
     side_layout->addWidget(bands_note);
     side_layout->addStretch(1);
 
@@ -76,6 +88,8 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     statusBar()->addPermanentWidget(progress_);
 
     chart_->set_history(&model_->history());
+    air_quality_->set_history(&model_->history());
+    model_->set_row_visitor_factory(sensor_health_visitor_factory());
     build_actions();
 
     redraw_timer_.setSingleShot(true);
@@ -110,6 +124,15 @@ ViewerWindow::ViewerWindow(QWidget* parent)
         if (!summary_timer_.isActive()) summary_timer_.start();
     });
     connect(summary_, &SummaryTable::series_toggled, chart_, &LogChart::set_series_visible);
+
+    const auto history_grew = [this] { air_quality_->history_changed(model_->offset_secs()); };
+    for (const auto signal : {&HistoryModel::history_changed, &HistoryModel::newest_ready,
+                              &HistoryModel::loading_finished}) {
+        connect(model_, signal, air_quality_, history_grew);
+    }
+    connect(model_, &HistoryModel::history_reset, air_quality_, &AirQualityPane::history_reset);
+    connect(chart_, &LogChart::view_changed, air_quality_, &AirQualityPane::view_changed);
+    connect(air_quality_, &AirQualityPane::range_chosen, chart_, &LogChart::show_range);
 }
 
 void ViewerWindow::build_actions() {
@@ -158,6 +181,10 @@ void ViewerWindow::build_actions() {
     for (QAction* action : {open, open_folder, save, reset, latest, bands_action_}) {
         tools->addAction(action);
     }
+    tools->addSeparator();
+    tools->addWidget(new QLabel(tr(" Show ")));
+    tools->addWidget(air_quality_->show_choice());
+    tools->addWidget(air_quality_->series_choice());
 }
 
 void ViewerWindow::open_log(const QString& path) {

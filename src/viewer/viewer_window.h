@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+class AirQualityPane;
 class LogChart;
 class HistoryModel;
 class QAction;
@@ -30,6 +31,7 @@ public:
     // Whether a CSV export is still being written.
     bool exporting() const { return csv_writer_ != nullptr; }
     LogChart* chart() const { return chart_; }
+    AirQualityPane* air_quality() const { return air_quality_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -50,6 +52,7 @@ private:
     HistoryModel* model_;
     LogChart* chart_;
     SummaryTable* summary_;
+    AirQualityPane* air_quality_;
     QLabel* message_;
     QLabel* status_;
     QProgressBar* progress_;

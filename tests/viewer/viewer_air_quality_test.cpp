@@ -3,8 +3,13 @@
 #include <QtTest/QtTest>
 
 #include "airquality/air_quality_report.h"
+#include "logfile/log_row.h"
 #include "viewer/air_quality_chart.h"
+#include "viewer/air_quality_pane.h"
 #include "viewer/air_quality_summary_view.h"
+#include "viewer/history_model.h"
+#include "viewer/log_chart.h"
+#include "viewer/viewer_window.h"
 
 namespace {
 
@@ -31,6 +36,7 @@ class ViewerAirQualityTest : public QObject {
 private slots:
     void show_choice_changes_what_is_drawn();
     void summary_shows_the_figures();
+    void window_show_choice_and_summary();
 };
 
 void ViewerAirQualityTest::show_choice_changes_what_is_drawn() {
@@ -82,6 +88,56 @@ void ViewerAirQualityTest::summary_shows_the_figures() {
     QVERIFY(lines.contains("  hourly completeness: 48 of 60 hours valid"));
     QVERIFY(lines.contains("  gaps between rows: 1, 1 min, first 2026-07-02 06:00"));
     QVERIFY(lines.last().endsWith("uncorrected sensor values, indicative."));
+}
+
+void ViewerAirQualityTest::window_show_choice_and_summary() {
+    // 30 hours of rows a minute apart from 1 July 01:00 summer time (midnight standard time):
+    // one whole day, then six hours of the next.
+    QTemporaryDir dir;
+    qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
+    const QDateTime start(QDate(2026, 7, 1), QTime(1, 0));
+    const QString log = dir.filePath(log_file_name(start));
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(log_header_line());
+    for (int minute = 0; minute < 30 * 60; ++minute) {
+        file.write(log_row_line(minute + 1, start.addSecs(minute * 60),
+                                {"5", "8", "12", "4", "20", "30"}));
+    }
+    file.close();
+
+    ViewerWindow window;
+    window.show();
+    QSignalSpy finished(window.model(), &HistoryModel::loading_finished);
+    window.open_log(log);
+    QTRY_VERIFY(!finished.isEmpty());
+    AirQualityPane* pane = window.air_quality();
+    QVERIFY(window.chart()->isVisible());
+    QVERIFY(!pane->chart()->isVisible());
+
+    pane->show_choice()->setCurrentIndex(pane->show_choice()->findData(int(ShowMode::Daily)));
+    QVERIFY(pane->chart()->isVisible());
+    QVERIFY(!window.chart()->isVisible());
+    QCOMPARE(pane->chart()->periods_drawn(0, true), 1);
+    QCOMPARE(pane->chart()->periods_drawn(0, false), 1);
+    QVERIFY(pane->chart()->who_line_shown(0));
+    QCOMPARE(pane->chart()->bands_shown(0), 6);
+
+    pane->show_choice()->setCurrentIndex(pane->show_choice()->findData(int(ShowMode::NowCast)));
+    QCOMPARE(pane->chart()->periods_drawn(1, true), 29);
+    QVERIFY(!pane->chart()->who_line_shown(1));
+
+    QTRY_VERIFY(pane->summary()->text().contains(QStringLiteral("valid days: 1 of 2")));
+    const QString summary = pane->summary()->text();
+    QVERIFY2(summary.contains(QStringLiteral("exceedance days: 1 of 1 valid days above 15.0")),
+             qPrintable(summary));
+    QVERIFY(summary.contains(QStringLiteral("latest NowCast: 20.0, AQI 71 Moderate")));
+    QVERIFY(summary.contains(QStringLiteral("hourly completeness: 30 of 30 hours valid")));
+    QVERIFY(summary.contains(QStringLiteral("values unchanged for 10 min or more: 1")));
+    QVERIFY(summary.contains(QStringLiteral("uncorrected sensor values, indicative")));
+
+    pane->show_choice()->setCurrentIndex(pane->show_choice()->findData(int(ShowMode::Raw)));
+    QVERIFY(window.chart()->isVisible());
 }
 
 QTEST_MAIN(ViewerAirQualityTest)

@@ -1,0 +1,102 @@
+#include "viewer/air_quality_pane.h"
+
+#include <QComboBox>
+
+namespace {
+constexpr int SUMMARY_MS = 200;
+constexpr int REFRESH_MS = 500;
+}  // namespace
+
+AirQualityPane::AirQualityPane(QObject* parent)
+    : QObject(parent),
+      show_choice_(new QComboBox),
+      series_choice_(new QComboBox),
+      chart_(new AirQualityChart),
+      summary_(new AirQualitySummaryView) {
+    for (const ShowMode mode : SHOW_MODES) {
+        show_choice_->addItem(show_mode_name(mode), static_cast<int>(mode));
+    }
+    show_choice_->setToolTip(tr("What the charts show"));
+    series_choice_->addItem(tr("ATM (ambient)"), static_cast<int>(SeriesSet::Atm));
+    series_choice_->addItem(tr("STD"), static_cast<int>(SeriesSet::Std));
+    series_choice_->setToolTip(tr("The series NowCast, AQI and the guidelines are read from"));
+    chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    for (QCPAxisRect* rect : chart_->axisRects()) {
+        rect->setRangeDrag(Qt::Horizontal);
+        rect->setRangeZoom(Qt::Horizontal);
+    }
+    connect(chart_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange& range) {
+                if (!setting_range_) emit range_chosen(range.lower, range.upper);
+            });
+    connect(show_choice_, &QComboBox::currentIndexChanged, this, [this] {
+        // Figures still waiting for their refresh are brought up to date first.
+        if (refresh_timer_.isActive()) {
+            refresh();
+        } else {
+            redraw();
+        }
+        emit mode_changed(mode());
+    });
+    connect(series_choice_, &QComboBox::currentIndexChanged, this, [this] {
+        redraw();
+        update_summary();
+    });
+    refresh_timer_.setSingleShot(true);
+    refresh_timer_.setInterval(REFRESH_MS);
+    connect(&refresh_timer_, &QTimer::timeout, this, &AirQualityPane::refresh);
+    summary_timer_.setSingleShot(true);
+    summary_timer_.setInterval(SUMMARY_MS);
+    connect(&summary_timer_, &QTimer::timeout, this, &AirQualityPane::update_summary);
+}
+
+ShowMode AirQualityPane::mode() const {
+    return static_cast<ShowMode>(show_choice_->currentData().toInt());
+}
+
+SeriesSet AirQualityPane::series() const {
+    return static_cast<SeriesSet>(series_choice_->currentData().toInt());
+}
+
+void AirQualityPane::history_changed(qint64 offset_secs) {
+    offset_secs_ = offset_secs;
+    if (!refresh_timer_.isActive()) refresh_timer_.start();
+}
+
+void AirQualityPane::history_reset() {
+    figures_.clear();
+    refresh();
+}
+
+void AirQualityPane::refresh() {
+    refresh_timer_.stop();
+    if (history_ != nullptr) figures_.update(*history_);
+    redraw();
+    update_summary();
+}
+
+void AirQualityPane::view_changed(double from_secs, double to_secs) {
+    from_secs_ = from_secs;
+    to_secs_ = to_secs;
+    setting_range_ = true;
+    chart_->set_time_range(from_secs, to_secs);
+    setting_range_ = false;
+    if (!summary_timer_.isActive()) summary_timer_.start();
+}
+
+void AirQualityPane::redraw() {
+    if (mode() == ShowMode::Raw) return;
+    const std::span<const HourlyMeans> hours = figures_.hours();
+    const QList<DailyMeans> days =
+        mode() == ShowMode::Daily ? daily_means_of(hours, offset_secs_) : QList<DailyMeans>();
+    chart_->show_figures(mode(), hours, days, series());
+    setting_range_ = true;
+    chart_->set_time_range(from_secs_, to_secs_);
+    setting_range_ = false;
+}
+
+void AirQualityPane::update_summary() {
+    if (to_secs_ <= from_secs_) return;
+    summary_->show_report(figures_.report(qRound64(from_secs_ * 1000), qRound64(to_secs_ * 1000),
+                                          series(), offset_secs_));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include "viewer/air_quality_chart.h"
+#include "viewer/air_quality_figures.h"
+#include "viewer/air_quality_summary_view.h"
+
+class QComboBox;
+class QWidget;
+
+// The window's air-quality parts: the Show and series choices, the chart of hourly means, daily
+// means or NowCasts, and the summary of the range shown. Kept up to date from the history's
+// rollups, at most a few times a second; nothing here reads rows.
+class AirQualityPane : public QObject {
+    Q_OBJECT
+public:
+    explicit AirQualityPane(QObject* parent = nullptr);
+
+    QComboBox* show_choice() const { return show_choice_; }
+    QComboBox* series_choice() const { return series_choice_; }
+    AirQualityChart* chart() const { return chart_; }
+    AirQualitySummaryView* summary() const { return summary_; }
+    ShowMode mode() const;
+    SeriesSet series() const;
+    const AirQualityFigures& figures() const { return figures_; }
+
+    // The history to read; owned by the caller and alive as long as this pane uses it.
+    void set_history(const History* history) { history_ = history; }
+    // The history grew or changed (read again within a moment); `offset_secs` is the standard
+    // offset its hours are kept in.
+    void history_changed(qint64 offset_secs);
+    void history_reset();
+    // The range shown changed, in seconds since the epoch.
+    void view_changed(double from_secs, double to_secs);
+
+signals:
+    void mode_changed(ShowMode mode);
+    // The user dragged or zoomed the air-quality chart to this range.
+    void range_chosen(double from_secs, double to_secs);
+
+private:
+    void refresh();
+    void redraw();
+    void update_summary();
+
+    QComboBox* show_choice_;
+    QComboBox* series_choice_;
+    AirQualityChart* chart_;
+    AirQualitySummaryView* summary_;
+    const History* history_ = nullptr;
+    AirQualityFigures figures_;
+    qint64 offset_secs_ = 0;
+    double from_secs_ = 0;
+    double to_secs_ = 0;
+    bool setting_range_ = false;
+    QTimer refresh_timer_;  // rows come in bursts: the figures follow at most this often
+    QTimer summary_timer_;
+};
