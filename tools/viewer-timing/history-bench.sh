@@ -77,7 +77,7 @@ measure_history() {
   echo "== $name, opened again (cache)"
   second=$(run_window "$timing" ${follow:+--follow "$follow"} "$path")
   echo "$second"
-  figure[$name.newest]=$(sed -n 's/^newest recording drawn: \([0-9]*\) ms.*/\1/p' <<<"$first")
+  figure[$name.newest]=$(sed -n 's/^newest recording drawn: \([0-9]*\) ms.*/\1/p' <<<"$first" | head -1)
   figure[$name.first]=$(sed -n 's/^whole history shown: \([0-9]*\) ms.*/\1/p' <<<"$first")
   figure[$name.again]=$(sed -n 's/^whole history shown: \([0-9]*\) ms.*/\1/p' <<<"$second")
   figure[$name.rss]=$(sed -n 's/^RSS at rest: \([0-9]*\) MB.*/\1/p' <<<"$second")
