@@ -7,20 +7,55 @@
 
 namespace {
 
-// The recording interval of a history: that of its newest recording with rows. Recordings of
-// one monitor share it; the hourly coverage is only as good as this.
-qint64 interval_of(const History& history) {
-    for (auto it = history.recordings().rbegin(); it != history.recordings().rend(); ++it) {
-        if ((*it)->has_rows() && (*it)->lane == 0) return (*it)->rollups.spacing.interval_msecs();
+// The hourly means of the hours from `from_msecs` on, on the first lane. Each recording's hours
+// take its own interval for their coverage; a recording too short to tell takes that of another.
+// An hour two recordings share takes the interval of the one with more rows in it.
+std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs) {
+    qint64 known_interval = 0;
+    for (const auto& recording : history.recordings()) {
+        if (recording->lane == 0 && recording->rollups.spacing.interval_msecs() > 0) {
+            known_interval = recording->rollups.spacing.interval_msecs();
+        }
     }
-    return 0;
-}
-
-std::vector<HourlyMeans> means_of(const std::vector<PeriodSums>& sums, qint64 interval_msecs) {
-    std::vector<HourlyMeans> hours;
-    hours.reserve(sums.size());
-    for (const PeriodSums& hour : sums) hours.push_back(hourly_means(hour, interval_msecs));
-    return hours;
+    struct Hour {
+        PeriodSums sums;
+        qint64 interval;
+        qint64 interval_rows;
+    };
+    std::vector<Hour> hours;
+    for (const auto& recording : history.recordings()) {
+        if (recording->lane != 0 || !recording->has_rows()) continue;
+        qint64 interval = recording->rollups.spacing.interval_msecs();
+        if (interval <= 0) interval = known_interval;
+        const RollupLevel& level = recording->rollups.level(RollupResolution::Hour);
+        const auto [first, last] =
+            level.overlapping(from_msecs, std::numeric_limits<qint64>::max());
+        for (std::size_t i = first; i < last; ++i) {
+            const RollupBucket& bucket = level.buckets[i];
+            if (bucket.start_msecs < from_msecs) continue;
+            PeriodSums sums;
+            sums.start_msecs = bucket.start_msecs;
+            sums.rows = bucket.rows;
+            for (int s = 0; s < PM_SERIES_COUNT; ++s) {
+                sums.counts[s] = bucket.counts[s];
+                sums.sums[s] = bucket.sums[s];
+            }
+            if (!hours.empty() && hours.back().sums.start_msecs == sums.start_msecs) {
+                Hour& shared = hours.back();
+                if (sums.rows > shared.interval_rows) {
+                    shared.interval = interval;
+                    shared.interval_rows = sums.rows;
+                }
+                shared.sums.merge(sums);
+            } else {
+                hours.push_back({sums, interval, sums.rows});
+            }
+        }
+    }
+    std::vector<HourlyMeans> means;
+    means.reserve(hours.size());
+    for (const Hour& hour : hours) means.push_back(hourly_means(hour.sums, hour.interval));
+    return means;
 }
 
 QList<HealthEpisode> episodes_of(const History& history) {
@@ -39,9 +74,7 @@ QList<HealthEpisode> episodes_of(const History& history) {
 void AirQualityFigures::clear() { *this = AirQualityFigures(); }
 
 void AirQualityFigures::read_all(const History& history) {
-    hours_ = means_of(
-        history.hourly_sums(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()),
-        interval_of(history));
+    hours_ = hours_of(history, std::numeric_limits<qint64>::min());
     episodes_ = episodes_of(history);
 }
 
@@ -55,11 +88,7 @@ void AirQualityFigures::update(const History& history) {
         // The last hour held may have grown; later ones are new.
         const qint64 from = hours_.back().start_msecs;
         hours_.pop_back();
-        for (HourlyMeans& hour :
-             means_of(history.hourly_sums(from, std::numeric_limits<qint64>::max()),
-                      interval_of(history))) {
-            hours_.push_back(hour);
-        }
+        for (const HourlyMeans& hour : hours_of(history, from)) hours_.push_back(hour);
         if (newest != nullptr && newest->rollups.rows != newest_rows_) {
             episodes_ = episodes_of(history);
         }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "airquality/sensor_health_visitor.h"
 #include "logfile/log_messages.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
@@ -22,17 +23,7 @@ void print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 std::optional<ExportFailure> run_export(const ViewerOptions& options) {
-    if (options.export_as) {
-        const auto to_msecs = [](const std::optional<double>& secs) {
-            return secs ? std::optional<qint64>(qRound64(*secs * 1000)) : std::nullopt;
-        };
-        const auto failure = write_air_quality_export(
-            {options.log_path, options.export_path, *options.export_as, options.series,
-             to_msecs(options.from), to_msecs(options.to)});
-        if (failure) return ExportFailure{failure->message, failure->exit_status};
-        return std::nullopt;
-    }
-    if (!export_format_for(options.export_path)) {
+    if (!options.export_as && !export_format_for(options.export_path)) {
         return ExportFailure{QStringLiteral("%1: unknown export format (use .png, .svg or .csv)")
                                  .arg(QDir::toNativeSeparators(options.export_path)),
                              2};
@@ -44,6 +35,7 @@ std::optional<ExportFailure> run_export(const ViewerOptions& options) {
     }
     // Read as the window reads it: on worker threads, from the cache where it holds.
     HistoryModel model;
+    model.set_row_visitor_factory(sensor_health_visitor_factory());
     std::optional<QString> failure;
     QEventLoop loop;
     QObject::connect(&model, &HistoryModel::failed, &loop, [&](const QString& message) {
@@ -61,6 +53,18 @@ std::optional<ExportFailure> run_export(const ViewerOptions& options) {
                       .arg(QDir::toNativeSeparators(options.log_path))
                 : log_empty_message(options.log_path),
             2};
+    }
+
+    if (options.export_as) {
+        const auto to_msecs = [](const std::optional<double>& secs) {
+            return secs ? std::optional<qint64>(qRound64(*secs * 1000)) : std::nullopt;
+        };
+        const auto failure =
+            write_air_quality_export({options.export_path, *options.export_as, options.series,
+                                      to_msecs(options.from), to_msecs(options.to)},
+                                     model.history(), model.offset_secs());
+        if (failure) return ExportFailure{*failure, 1};
+        return std::nullopt;
     }
 
     LogChart chart;

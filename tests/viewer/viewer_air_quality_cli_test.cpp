@@ -1,5 +1,6 @@
 // The air-quality exports of the command line on a small recording made over two summer days in
 // Berlin, checked line by line: hours and days in local standard time, the figures, the note.
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -10,8 +11,9 @@
 
 namespace {
 
-ProgramRun run_viewer(const QStringList& arguments) {
+ProgramRun run_viewer(const QStringList& arguments, const QString& cache) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return run_program(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, environment);
@@ -39,7 +41,11 @@ private slots:
     void bad_requests();
 
 private:
-    QString export_to(const QString& name, const QStringList& options);
+    QString export_to(const QString& name, const QStringList& options) {
+        return export_to(name, options, log_);
+    }
+    QString export_to(const QString& name, const QStringList& options, const QString& input);
+    QString cache() const { return dir_.filePath(QStringLiteral("cache")); }
 
     QTemporaryDir dir_;
     QString log_;
@@ -65,9 +71,11 @@ void ViewerAirQualityCliTest::initTestCase() {
     }
 }
 
-QString ViewerAirQualityCliTest::export_to(const QString& name, const QStringList& options) {
+QString ViewerAirQualityCliTest::export_to(const QString& name, const QStringList& options,
+                                           const QString& input) {
     const QString out = dir_.filePath(name);
-    const ProgramRun run = run_viewer(QStringList{"--export", out} + options + QStringList{log_});
+    const ProgramRun run =
+        run_viewer(QStringList{"--export", out} + options + QStringList{input}, cache());
     if (run.exit_code != 0 || !run.err.isEmpty()) {
         qWarning() << run.exit_code << run.err;
         return {};
@@ -108,7 +116,23 @@ void ViewerAirQualityCliTest::hourly_csv_of_a_range() {
 }
 
 void ViewerAirQualityCliTest::daily_csv() {
+    // The recording alone, and in a folder with a later one that does not overlap it: its
+    // figures are the same.
+    const QString folder = dir_.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(log_, folder + QStringLiteral("/pm_log_20260701_000000.txt")));
+    QFile later(folder + QStringLiteral("/pm_log_20260710_000000.txt"));
+    QVERIFY(later.open(QIODevice::WriteOnly));
+    later.write(log_header_line() + log_row_line(1, QDateTime(QDate(2026, 7, 10), QTime(0, 0)),
+                                                 {"1", "1", "1", "1", "1", "1"}));
+    later.close();
+    const QStringList from_folder =
+        lines_of(export_to("folder-days.csv", {"--as", "daily"}, folder));
+    QCOMPARE(from_folder.size(), 6);
+    QCOMPARE(from_folder.value(4), "2026-07-09,0,0,,,,,,,,,,,,");  // one row: no valid hour
+
     const QStringList lines = lines_of(export_to("days.csv", {"--as", "daily"}));
+    QCOMPARE(from_folder.mid(0, 4), lines.mid(0, 4));
     QCOMPARE(lines,
              (QStringList{"date,valid_hours,valid,std_pm1_0,std_pm2_5,std_pm10,atm_pm1_0,atm_pm2_5,"
                           "atm_pm10,aqi_pm2_5,aqi_pm10,aqi,category,who_pm2_5_exceeded,"
@@ -180,7 +204,7 @@ void ViewerAirQualityCliTest::bad_requests() {
     QFETCH(QStringList, arguments);
     QFETCH(int, exit_status);
     QFETCH(QString, message);
-    const ProgramRun run = run_viewer(arguments);
+    const ProgramRun run = run_viewer(arguments, cache());
     QCOMPARE(run.exit_code, exit_status);
     QCOMPARE(run.err.count('\n'), 1);
     if (!message.isEmpty()) QCOMPARE(QString::fromUtf8(run.err), message);
