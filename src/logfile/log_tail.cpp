@@ -25,40 +25,71 @@ qint64 end_of_last_complete_line(QFile& file, qint64 size) {
     return 0;
 }
 
-LogTail read_log_tail(const QString& path) {
-    LogTail tail;
-    if (QFileInfo(path).isDir()) {
-        tail.error = log_folder_message(path);
-        return tail;
-    }
-    QFile file(path);
+namespace {
+
+// Opens a log and checks its first line; the error when it is no readable log.
+std::optional<QString> open_log(QFile& file) {
+    const QString path = file.fileName();
+    if (QFileInfo(path).isDir()) return log_folder_message(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        tail.error = QFileInfo::exists(path) ? log_unreadable_message(path, file.errorString())
-                                             : log_no_such_file_message(path);
-        return tail;
+        return QFileInfo::exists(path) ? log_unreadable_message(path, file.errorString())
+                                       : log_no_such_file_message(path);
     }
     const QByteArray start = file.read(512);
     const qsizetype first_end = start.indexOf('\n');
     const QByteArrayView first_line =
         first_end < 0 ? QByteArrayView(start) : QByteArrayView(start).first(first_end);
     if (first_end < 0 ? !could_be_log_header(first_line) : !is_log_header(first_line)) {
-        tail.error = log_not_a_log_message(path, start);
-        return tail;
+        return log_not_a_log_message(path, start);
     }
-    tail.consumed_bytes = end_of_last_complete_line(file, file.size());
-    // The last row is searched for in the last block only: rows are short, and a block without
-    // one is no use as the current state anyway.
-    const qint64 block_start = std::max<qint64>(0, tail.consumed_bytes - BLOCK_BYTES);
-    if (!file.seek(block_start)) return tail;
-    const QByteArray block = file.read(tail.consumed_bytes - block_start);
+    return std::nullopt;
+}
+
+// Calls on_row for every row between `from` and `to`, placed in time in file order. A part that
+// starts inside the file may start inside a line: its first line is no row.
+template <typename OnRow>
+bool read_rows(QFile& file, qint64 from, qint64 to, qint64& skipped, OnRow&& on_row) {
+    if (!file.seek(from)) return false;
+    const QByteArray block = file.read(to - from);
     LogLineSplitter splitter;
     LogTimeOrder order;
-    // A block that starts inside the file may start inside a line: its first line is no row.
-    bool torn_start = block_start != 0;
+    bool torn_start = from != 0;
     splitter.feed(block, [&](QByteArrayView line) {
-        if (std::exchange(torn_start, false) || is_log_header(line)) return;
-        // Every row is placed, so a repeated hour is told apart by the rows in the block.
-        if (std::optional<LogRecord> row = parse_log_row(line, order)) tail.last_row = row;
+        if (std::exchange(torn_start, false) || line.isEmpty() || is_log_header(line)) return;
+        if (std::optional<LogRecord> row = parse_log_row(line, order)) {
+            on_row(*row);
+        } else {
+            ++skipped;
+        }
     });
+    return true;
+}
+
+}  // namespace
+
+LogTail read_log_tail(const QString& path) {
+    LogTail tail;
+    QFile file(path);
+    if ((tail.error = open_log(file))) return tail;
+    tail.consumed_bytes = end_of_last_complete_line(file, file.size());
+    // The last row is searched for in the last block only: rows are short, and a block without
+    // one is no use as the current state anyway. Every row of the block is placed, so a repeated
+    // hour is told apart by the rows before the last.
+    qint64 skipped = 0;
+    read_rows(file, std::max<qint64>(0, tail.consumed_bytes - BLOCK_BYTES), tail.consumed_bytes,
+              skipped, [&](const LogRecord& row) { tail.last_row = row; });
     return tail;
+}
+
+LogReadResult read_log_end(const QString& path, qint64 max_bytes) {
+    LogReadResult result;
+    QFile file(path);
+    if ((result.error = open_log(file))) return result;
+    result.consumed_bytes = end_of_last_complete_line(file, file.size());
+    const qint64 from = std::max<qint64>(0, result.consumed_bytes - max_bytes);
+    if (!read_rows(file, from, result.consumed_bytes, result.skipped_rows,
+                   [&](const LogRecord& row) { result.records.append(row); })) {
+        result.error = log_unreadable_message(path, file.errorString());
+    }
+    return result;
 }

@@ -18,5 +18,10 @@ struct LogTail {
 // An empty file, or one with only the header, is a recording that has just begun: no error.
 LogTail read_log_tail(const QString& path);
 
+// The rows of the last `max_bytes` of a log (all of a smaller one) in file order, up to its last
+// complete line: for a program that needs only the recent past of a recording that may have run
+// for months. Errors as read_log_tail's.
+LogReadResult read_log_end(const QString& path, qint64 max_bytes);
+
 // Where the last complete line before `size` ends in an open file: 0 when there is none.
 qint64 end_of_last_complete_line(QFile& file, qint64 size);

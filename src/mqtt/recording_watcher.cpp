@@ -16,6 +16,8 @@ constexpr int FOLDER_POLL_MS = 500;
 constexpr int POLLS_PER_FULL_LOOK = 10;
 // NowCast needs 12 hours, the 24-hour mean a day.
 constexpr qint64 HISTORY_MSECS = 24 * 3600 * 1000;
+// A day of 1-s rows takes about 4 MB; only the end of a recording that ran for months is read.
+constexpr qint64 HISTORY_BYTES = 12 << 20;
 
 }  // namespace
 
@@ -64,7 +66,7 @@ void RecordingWatcher::read_history() {
     QList<LogRecord> rows;
     for (const LogFileEntry& file : files) {
         if (file.modified_nsecs < since_nsecs) continue;
-        const LogReadResult read = read_log_file(file.path);
+        const LogReadResult read = read_log_end(file.path, HISTORY_BYTES);
         if (read.error) continue;
         rows += read.records;
     }

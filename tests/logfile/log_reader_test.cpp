@@ -412,6 +412,11 @@ void LogReaderTest::repeated_hour_is_told_apart_by_row_order() {
     const LogTail tail = read_log_tail(path);
     QVERIFY(tail.last_row);
     QCOMPARE(tail.last_row->msecs_since_epoch, expected.last());
+    // So does one that reads the end of the file only.
+    const LogReadResult end = read_log_end(path, 2000);
+    QVERIFY(!end.records.isEmpty());
+    QCOMPARE(end.consumed_bytes, bytes.size());
+    QCOMPARE(times(end.records), expected.mid(expected.size() - end.records.size()));
 
     LogFollower follower(LogFollower::OnShrink::ReadFromStart);
     QList<LogRecord> followed;
