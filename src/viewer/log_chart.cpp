@@ -14,11 +14,9 @@ const QColor BACKGROUND(0x10, 0x10, 0x10);
 const QColor PLOT_BACKGROUND(0x00, 0x00, 0x00);
 const QColor AXIS_COLOUR(0xB0, 0xB0, 0xB0);
 const QColor GRID_COLOUR(0x2A, 0x2A, 0x2A);
-const QString BANDS_LAYER = QStringLiteral("bands");
 
-// The value axis always shows both WHO lines, so a clean recording still reads against them.
+// A clean recording is not blown up to fill the plot.
 constexpr double MIN_VALUE_TOP = 50.0;
-constexpr double BAND_TOP = 1.0e6;
 // A log of a single row still gets a minute around it.
 constexpr double MIN_SPAN = 60.0;
 // How far the view may reach beyond the history, as a share of its length.
@@ -48,7 +46,6 @@ LogChart::LogChart(QWidget* parent) : QCustomPlot(parent) {
     setPlottingHint(QCP::phFastPolylines, true);
     setAutoAddPlottableToLegend(false);
     plotLayout()->clear();
-    addLayer(BANDS_LAYER, layer(QStringLiteral("grid")), QCustomPlot::limBelow);
 
     auto* margins = new QCPMarginGroup(this);
     build_plot(plots_[0], SeriesGroup::Std, margins);
@@ -69,7 +66,7 @@ LogChart::LogChart(QWidget* parent) : QCustomPlot(parent) {
 void LogChart::build_plot(Plot& plot, SeriesGroup group, QCPMarginGroup* margins) {
     plot.rect = new QCPAxisRect(this);
     plotLayout()->addElement(plot_index(group), 0, plot.rect);
-    // Its background must lie under the bands and the grid, as the plot's own first rect does.
+    // Its background must lie under the grid, as the plot's own first rect does.
     plot.rect->setLayer(QStringLiteral("background"));
     plot.rect->setBackground(PLOT_BACKGROUND);
     plot.rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
@@ -92,58 +89,6 @@ void LogChart::build_plot(Plot& plot, SeriesGroup group, QCPMarginGroup* margins
     plot.legend->setBrush(QColor(0, 0, 0, 170));
     plot.legend->setBorderPen(QPen(GRID_COLOUR));
     plot.legend->setTextColor(AXIS_COLOUR);
-
-    add_bands(plot);
-    add_guidelines(plot);
-}
-
-void LogChart::add_guidelines(Plot& plot) {
-    QCPAxis* time_axis = plot.rect->axis(QCPAxis::atBottom);
-    QCPAxis* value_axis = plot.rect->axis(QCPAxis::atLeft);
-    for (const GuidelineLine& guideline : guideline_lines()) {
-        auto* line = new QCPItemStraightLine(this);
-        line->setClipAxisRect(plot.rect);
-        line->setAntialiased(false);
-        line->setPen(QPen(guideline.colour, 1, Qt::DashLine));
-        for (QCPItemPosition* end : {line->point1, line->point2})
-            end->setAxes(time_axis, value_axis);
-        line->point1->setCoords(0, guideline.level);
-        line->point2->setCoords(1, guideline.level);
-
-        auto* label = new QCPItemText(this);
-        label->setClipAxisRect(plot.rect);
-        label->position->setAxisRect(plot.rect);
-        label->position->setAxes(time_axis, value_axis);
-        label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
-        label->position->setTypeY(QCPItemPosition::ptPlotCoords);
-        label->position->setCoords(0.995, guideline.level);
-        label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
-        label->setText(guideline.label);
-        label->setColor(guideline.colour);
-    }
-}
-
-void LogChart::add_bands(Plot& plot) {
-    QCPAxis* time_axis = plot.rect->axis(QCPAxis::atBottom);
-    QCPAxis* value_axis = plot.rect->axis(QCPAxis::atLeft);
-    double lower = 0;
-    for (const EpaBand& band : epa_bands()) {
-        auto* rect = new QCPItemRect(this);
-        rect->setLayer(BANDS_LAYER);
-        rect->setClipAxisRect(plot.rect);
-        rect->setPen(Qt::NoPen);
-        rect->setBrush(band.colour);
-        for (QCPItemPosition* corner : {rect->topLeft, rect->bottomRight}) {
-            corner->setAxisRect(plot.rect);
-            corner->setAxes(time_axis, value_axis);
-            corner->setTypeX(QCPItemPosition::ptAxisRectRatio);
-            corner->setTypeY(QCPItemPosition::ptPlotCoords);
-        }
-        rect->topLeft->setCoords(0, std::isinf(band.upper) ? BAND_TOP : band.upper);
-        rect->bottomRight->setCoords(1, lower);
-        plot.bands.push_back(rect);
-        lower = band.upper;
-    }
 }
 
 void LogChart::ensure_lanes(int count) {
@@ -198,16 +143,6 @@ const QCPGraph* LogChart::graph(int lane, int column) const {
     if (lane < 0 || lane >= static_cast<int>(lanes_.size())) return nullptr;
     return lanes_[lane][column];
 }
-
-void LogChart::set_bands_visible(bool visible) {
-    bands_visible_ = visible;
-    for (Plot& plot : plots_) {
-        for (QCPItemRect* band : plot.bands) band->setVisible(visible);
-    }
-    replot(QCustomPlot::rpQueuedReplot);
-}
-
-bool LogChart::bands_visible() const { return bands_visible_; }
 
 void LogChart::reset_view() {
     pin_ = Pin::Whole;

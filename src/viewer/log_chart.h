@@ -9,8 +9,9 @@
 #include "viewer/history_points.h"
 #include "viewer/viewer_series.h"
 
-// Two stacked plots over one time axis: the STD series above, the ATM series below, with the WHO
-// guideline lines and the EPA PM2.5 bands behind them. The plot only ever holds what its pixel
+// Two stacked plots over one time axis: the STD series above, the ATM series below, as recorded
+// (the guidelines and the AQI bands apply to means, so they go with the air-quality chart). The
+// plot only ever holds what its pixel
 // columns can show; every change of the range draws that range again from the history's
 // rollups (or, zoomed in far, from the rows of the range). Recordings that overlap in time are
 // drawn as separate lines, dashed.
@@ -34,8 +35,6 @@ public:
 
     void set_series_visible(int column, bool visible);
     bool series_visible(int column) const;
-    void set_bands_visible(bool visible);
-    bool bands_visible() const;
 
     void reset_view();
     void show_latest();
@@ -72,12 +71,9 @@ private:
     struct Plot {
         QCPAxisRect* rect = nullptr;
         QCPLegend* legend = nullptr;
-        std::vector<QCPItemRect*> bands;
     };
 
     void build_plot(Plot& plot, SeriesGroup group, QCPMarginGroup* margins);
-    void add_guidelines(Plot& plot);
-    void add_bands(Plot& plot);
     enum class Pin { None, Whole, Newest, Latest };
     void on_time_range_changed(const QCPRange& range);
     void set_time_range(QCPRange range);
@@ -97,7 +93,6 @@ private:
     std::array<Plot, 2> plots_;
     std::vector<std::array<QCPGraph*, SERIES_COUNT>> lanes_;  // one line per series and lane
     std::array<bool, SERIES_COUNT> series_visible_{true, true, true, true, true, true};
-    bool bands_visible_ = true;
     Pin pin_ = Pin::Newest;
     double pinned_span_ = 0;  // for Pin::Latest
     bool setting_range_ = false;

@@ -21,7 +21,8 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
     parser.setApplicationDescription(QCoreApplication::translate(
         "viewer",
         "Shows the measurement logs of the Quellaris monitor as charts of PM1.0, PM2.5 and PM10 "
-        "(STD and ATM), against the WHO 2021 guideline levels and the US EPA PM2.5 categories: "
+        "(STD and ATM), or as hourly means, daily means against the WHO 2021 guidelines and "
+        "NowCast with the US EPA AQI: "
         "every recording of a folder as one timeline, or one log, followed live while the "
         "monitor records. With --export it writes the charts (PNG, SVG), the rows (CSV) or, with "
         "--as, the air-quality figures to a file without opening a window."));

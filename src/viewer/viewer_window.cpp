@@ -58,20 +58,13 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     charts->addWidget(chart_);
     charts->addWidget(air_quality_->chart());
     chart_layout->addWidget(charts, 1);
-    connect(air_quality_, &AirQualityPane::mode_changed, charts, [charts](ShowMode mode) {
-        charts->setCurrentIndex(mode == ShowMode::Raw ? 0 : 1);
-    });
+    connect(air_quality_, &AirQualityPane::mode_changed, charts,
+            [charts](ShowMode mode) { charts->setCurrentIndex(mode == ShowMode::Raw ? 0 : 1); });
 
-    auto* bands_note = new QLabel(
-        tr("Dashed lines: WHO 2021 24-hour guidelines. Background bands: US EPA PM2.5 "
-           "categories (Good up to 9.0, Moderate up to 35.4, Unhealthy for sensitive groups up to "
-           "55.4, Unhealthy up to 125.4, Very unhealthy up to 225.4 µg/m³, Hazardous above)."));
-    bands_note->setWordWrap(true);
     auto* side = new QWidget;
     auto* side_layout = new QVBoxLayout(side);
     side_layout->addWidget(summary_);
     side_layout->addWidget(air_quality_->summary());
-    side_layout->addWidget(bands_note);
     side_layout->addStretch(1);
 
     auto* splitter = new QSplitter;
@@ -159,10 +152,6 @@ void ViewerWindow::build_actions() {
         new QAction(QIcon::fromTheme(QStringLiteral("go-last")), tr("&Latest data"), this);
     latest->setShortcut(QKeySequence(tr("Ctrl+L")));
     connect(latest, &QAction::triggered, chart_, &LogChart::show_latest);
-    bands_action_ = new QAction(tr("EPA PM2.5 &bands"), this);
-    bands_action_->setCheckable(true);
-    bands_action_->setChecked(true);
-    connect(bands_action_, &QAction::toggled, chart_, &LogChart::set_bands_visible);
 
     QMenu* file_menu = menuBar()->addMenu(tr("&File"));
     file_menu->addAction(open);
@@ -173,12 +162,11 @@ void ViewerWindow::build_actions() {
     QMenu* view_menu = menuBar()->addMenu(tr("&View"));
     view_menu->addAction(reset);
     view_menu->addAction(latest);
-    view_menu->addAction(bands_action_);
 
     QToolBar* tools = addToolBar(tr("Tools"));
     tools->setObjectName(QStringLiteral("tools"));
     tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    for (QAction* action : {open, open_folder, save, reset, latest, bands_action_}) {
+    for (QAction* action : {open, open_folder, save, reset, latest}) {
         tools->addAction(action);
     }
     tools->addSeparator();

@@ -56,7 +56,6 @@ private:
     QLabel* message_;
     QLabel* status_;
     QProgressBar* progress_;
-    QAction* bands_action_ = nullptr;
     QThread* csv_writer_ = nullptr;
     std::shared_ptr<std::atomic<bool>> csv_cancel_;
     // Rows arrive in bursts while a file catches up; the charts and the summary are drawn again

@@ -20,8 +20,7 @@ namespace {
 const QDateTime START(QDate(2026, 12, 16), QTime(8, 0, 0));
 constexpr int ROWS = 3000;
 
-// Each series zig-zags in a band of its own, below the WHO lines, so none hides another or a
-// guideline; every 500th row is "-".
+// Each series zig-zags in a band of its own, so none hides another; every 500th row is "-".
 PMReading reading_at(int row) {
     if (row % 500 == 250) return placeholder_reading();
     const double wave = std::abs((row % 40) - 20) / 10.0;  // 0..2
@@ -71,29 +70,13 @@ int count_shades(const QImage& image, const QRect& area, const QRect& left_out,
     return count;
 }
 
-bool near(QRgb pixel, const QColor& colour, int tolerance) {
-    return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
-           std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
-           std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
-}
-
-int count_in(const QImage& image, const QRect& area, const QColor& colour, int tolerance) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            count += near(image.pixel(x, y), colour, tolerance) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 }  // namespace
 
 class ViewerExportTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void png_shows_series_colours_and_guidelines();
+    void png_shows_series_colours();
     void svg_is_xml();
     void csv_holds_the_readers_values_of_the_range();
     void failed_export_keeps_the_target_data();
@@ -122,13 +105,12 @@ void ViewerExportTest::initTestCase() {
     chart_->show();
     QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
     chart_->set_history(&history_);
-    chart_->set_bands_visible(false);  // the series are then drawn over black
     chart_->show_range(START.addSecs(500).toSecsSinceEpoch(),
                        START.addSecs(2500).toSecsSinceEpoch());
     chart_->replot();
 }
 
-void ViewerExportTest::png_shows_series_colours_and_guidelines() {
+void ViewerExportTest::png_shows_series_colours() {
     const QString png = dir_.filePath(QStringLiteral("view.png"));
     QVERIFY(!export_view(*chart_, history_, png, chart_->size()));
     QImage image(png);
@@ -147,20 +129,6 @@ void ViewerExportTest::png_shows_series_colours_and_guidelines() {
             } else {
                 QVERIFY2(shades < 20, qPrintable(series.name));
             }
-        }
-    }
-    // Each WHO line runs across both plots at the height of its level.
-    for (const GuidelineLine& line : guideline_lines()) {
-        for (SeriesGroup group : {SeriesGroup::Std, SeriesGroup::Atm}) {
-            const QRect area = chart_->plot_rect(group)->rect();
-            const int y = qRound(chart_->value_axis(group)->coordToPixel(line.level));
-            const QRect row(area.left(), y, area.width(), 1);
-            const QRect rows_around(area.left(), y - 1, area.width(), 3);
-            QVERIFY2(count_in(image, rows_around, line.colour, 0) > area.width() / 3,
-                     qPrintable(line.label));
-            const QRect far_above(area.left(), y - 12, area.width(), 1);
-            QVERIFY(count_in(image, far_above, line.colour, 0) < area.width() / 10);
-            Q_UNUSED(row);
         }
     }
 }
