@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "airquality/sensor_health_visitor.h"
+#include "viewer/air_quality_export_command.h"
 #include "viewer/air_quality_pane.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
@@ -211,10 +212,30 @@ void ViewerWindow::choose_export() {
         : model_->is_folder()
             ? opened.absoluteFilePath() + QStringLiteral("/pm_history.png")
             : opened.absolutePath() + u'/' + opened.completeBaseName() + QStringLiteral(".png");
+    const QString hourly = tr("Hourly air quality, CSV (*.csv)");
+    const QString daily = tr("Daily air quality, CSV (*.csv)");
+    const QString report = tr("Air-quality report, JSON (*.json)");
+    QString chosen;
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Export the view"), base,
-        tr("PNG image (*.png);;SVG drawing (*.svg);;CSV table (*.csv)"));
+        tr("PNG image (*.png);;SVG drawing (*.svg);;CSV table (*.csv)") + QStringLiteral(";;") +
+            QStringList{hourly, daily, report}.join(QStringLiteral(";;")),
+        &chosen);
     if (path.isEmpty()) return;
+    if (chosen == hourly || chosen == daily || chosen == report) {
+        // Made from the hourly rollups of the range shown: quick enough for the UI thread.
+        const QCPRange range = chart_->time_range();
+        const AirQualityExport kind = chosen == hourly  ? AirQualityExport::Hourly
+                                      : chosen == daily ? AirQualityExport::Daily
+                                                        : AirQualityExport::Report;
+        const std::optional<QString> error =
+            write_air_quality_export({path, kind, air_quality_->series(),
+                                      qRound64(range.lower * 1000), qRound64(range.upper * 1000)},
+                                     model_->history(), model_->offset_secs());
+        statusBar()->showMessage(
+            error ? *error : tr("Saved %1").arg(QDir::toNativeSeparators(path)), 8000);
+        return;
+    }
     if (export_format_for(path) == ExportFormat::Csv) {
         write_csv_in_background(path);
         return;
