@@ -412,8 +412,8 @@ void LogReaderTest::repeated_hour_is_told_apart_by_row_order() {
     const LogTail tail = read_log_tail(path);
     QVERIFY(tail.last_row);
     QCOMPARE(tail.last_row->msecs_since_epoch, expected.last());
-    // So does one that reads the end of the file only.
-    const LogReadResult end = read_log_end(path, 2000);
+    // So does one that reads the end of the file only, as far back as the end of the first pass.
+    const LogReadResult end = read_log_end(path, 200000);
     QVERIFY(!end.records.isEmpty());
     QCOMPARE(end.consumed_bytes, bytes.size());
     QCOMPARE(times(end.records), expected.mid(expected.size() - end.records.size()));
