@@ -20,6 +20,17 @@ void PeriodSums::merge(const PeriodSums& other) {
     }
 }
 
+PeriodSums period_sums_of(const RollupBucket& bucket) {
+    PeriodSums sums;
+    sums.start_msecs = bucket.start_msecs;
+    sums.rows = bucket.rows;
+    for (std::size_t i = 0; i < sums.counts.size(); ++i) {
+        sums.counts[i] = bucket.counts[i];
+        sums.sums[i] = bucket.sums[i];
+    }
+    return sums;
+}
+
 qint64 standard_offset_secs() {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     return zone.standardTimeOffset(QDateTime::currentDateTimeUtc());

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "logfile/log_reader.h"
+#include "logfile/log_rollups.h"
 
 // The sums a period's means are made from. The viewer keeps these per hour in its rollups, the
 // bridge builds them as rows arrive; the air-quality figures are computed from them alone, so no
@@ -19,6 +20,9 @@ struct PeriodSums {
     // Adds another part of the same period (a rollup made of finer ones).
     void merge(const PeriodSums& other);
 };
+
+// The sums of one interval of a recording's rollups.
+PeriodSums period_sums_of(const RollupBucket& bucket);
 
 // Hours and days are counted in local standard time, as EPA's daily values are: the zone's
 // standard offset all year, no summer shift.

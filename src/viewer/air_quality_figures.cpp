@@ -33,13 +33,7 @@ std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs) {
         for (std::size_t i = first; i < last; ++i) {
             const RollupBucket& bucket = level.buckets[i];
             if (bucket.start_msecs < from_msecs) continue;
-            PeriodSums sums;
-            sums.start_msecs = bucket.start_msecs;
-            sums.rows = bucket.rows;
-            for (int s = 0; s < PM_SERIES_COUNT; ++s) {
-                sums.counts[s] = bucket.counts[s];
-                sums.sums[s] = bucket.sums[s];
-            }
+            const PeriodSums sums = period_sums_of(bucket);
             if (!hours.empty() && hours.back().sums.start_msecs == sums.start_msecs) {
                 Hour& shared = hours.back();
                 if (sums.rows > shared.interval_rows) {

@@ -140,13 +140,7 @@ std::vector<PeriodSums> History::hourly_sums(qint64 from_msecs, qint64 to_msecs,
         for (std::size_t i = first; i < last; ++i) {
             const RollupBucket& bucket = level.buckets[i];
             if (bucket.start_msecs < from_msecs) continue;
-            PeriodSums sums;
-            sums.start_msecs = bucket.start_msecs;
-            sums.rows = bucket.rows;
-            for (int s = 0; s < ROLLUP_SERIES; ++s) {
-                sums.counts[s] = bucket.counts[s];
-                sums.sums[s] = bucket.sums[s];
-            }
+            const PeriodSums sums = period_sums_of(bucket);
             // Recordings on one lane do not overlap, but one may end and the next start within
             // the same hour.
             if (!hours.empty() && hours.back().start_msecs == sums.start_msecs) {

@@ -96,14 +96,7 @@ int time_log(const QString& path) {
     const RecordingRollups& rollups = scanned.rollups;
     std::vector<PeriodSums> sums;
     for (const RollupBucket& bucket : rollups.level(RollupResolution::Hour).buckets) {
-        PeriodSums hour;
-        hour.start_msecs = bucket.start_msecs;
-        hour.rows = bucket.rows;
-        for (int i = 0; i < PM_SERIES_COUNT; ++i) {
-            hour.counts[i] = bucket.counts[i];
-            hour.sums[i] = bucket.sums[i];
-        }
-        sums.push_back(hour);
+        sums.push_back(period_sums_of(bucket));
     }
     const QList<HealthEpisode> episodes =
         static_cast<const SensorHealthVisitor&>(*scanned.visitor).tracker().episodes();
