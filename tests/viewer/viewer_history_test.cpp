@@ -20,26 +20,26 @@ const QDateTime START(QDate(2026, 12, 10), QTime(8, 0, 0));
 
 // One recording of a folder: `rows` rows a second apart from `start`, with a jump of `gap_secs`
 // after row `gap_after`; or, with `garbage`, a file named like a recording that is not a log.
-struct FileSpec {
+struct RecordingFixture {
     QDateTime start;
     int rows = 0;
     int gap_after = -1;
     int gap_secs = 0;
     bool garbage = false;
 };
-using Folder = QList<FileSpec>;
+using Folder = QList<RecordingFixture>;
 
 PMReading reading_of(int value) {
     const QString text = QString::number(value);
     return {text, text, text, QString::number(value + 1), text, text};
 }
 
-QByteArray rows_text(const FileSpec& spec, int first_index = 1) {
+QByteArray rows_text(const RecordingFixture& recording, int first_index = 1) {
     QByteArray text;
-    QDateTime at = spec.start;
-    for (int i = 0; i < spec.rows; ++i) {
+    QDateTime at = recording.start;
+    for (int i = 0; i < recording.rows; ++i) {
         text += log_row_line(first_index + i, at, reading_of((first_index + i) % 50));
-        at = at.addSecs(1 + (i == spec.gap_after ? spec.gap_secs : 0));
+        at = at.addSecs(1 + (i == recording.gap_after ? recording.gap_secs : 0));
     }
     return text;
 }
@@ -51,10 +51,10 @@ void write_file(const QString& path, const QByteArray& bytes) {
 }
 
 void write_folder(const QTemporaryDir& dir, const Folder& folder) {
-    for (const FileSpec& spec : folder) {
-        const QString path = dir.filePath(log_file_name(spec.start));
-        write_file(path, spec.garbage ? QByteArray("just some notes\n")
-                                      : log_header_line() + rows_text(spec));
+    for (const RecordingFixture& recording : folder) {
+        const QString path = dir.filePath(log_file_name(recording.start));
+        write_file(path, recording.garbage ? QByteArray("just some notes\n")
+                                           : log_header_line() + rows_text(recording));
     }
 }
 
@@ -146,7 +146,7 @@ void ViewerHistoryTest::folder() {
     QCOMPARE(static_cast<int>(model.skipped_files().size()), skipped_files);
     QCOMPARE(static_cast<int>(history.overlapping_names().size()), overlapping);
     qint64 expected_rows = 0;
-    for (const FileSpec& spec : folder) expected_rows += spec.rows;
+    for (const RecordingFixture& recording : folder) expected_rows += recording.rows;
     QCOMPARE(history.rows(), expected_rows);
     for (const auto& recording : history.recordings()) {
         QCOMPARE(rows_in_hours(*recording), recording->rollups.rows);
