@@ -7,8 +7,8 @@
 #include <future>
 
 #include "app/ble_loop.h"
-#include "app/closure_queue.h"
 #include "app/pc_monitor_app.h"
+#include "common/closure_queue.h"
 #include "link/serial_port.h"
 
 PCMonitorApp::PCMonitorApp(QWidget* root_window, PlatformServices platform)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/closure_queue.h"
+#include "common/closure_queue.h"
 
 // The event loop that runs all Bluetooth LE work. It lives on the BLE thread; any thread may hand
 // it a closure, which runs there in submission order without the caller waiting for it.

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/closure_queue.h"
 #include "ble/simulated_bluez_environment.h"
+#include "common/closure_queue.h"
 
 namespace {
 const QBluetoothUuid kService(QStringLiteral("4fafc201-1fb5-459e-8fcc-c5c9c331914b"));

@@ -1,4 +1,4 @@
-#include "app/closure_queue.h"
+#include "common/closure_queue.h"
 
 #include <QMetaObject>
 
