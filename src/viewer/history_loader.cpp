@@ -29,14 +29,11 @@ struct HistoryLoader::FileJob {
     std::atomic<int> parts_left{0};
 };
 
-HistoryLoader::HistoryLoader(QObject* parent) : QObject(parent) {
-    pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-}
+HistoryLoader::HistoryLoader(QObject* parent)
+    : QObject(parent), pool_(std::max(2, QThread::idealThreadCount())) {}
 
-HistoryLoader::~HistoryLoader() {
-    cancel();
-    pool_.waitForDone();
-}
+// The pool, destroyed next, drops the files not started and joins the workers.
+HistoryLoader::~HistoryLoader() { cancel(); }
 
 void HistoryLoader::load(const QStringList& paths, const Settings& settings) {
     cancel();
@@ -46,18 +43,15 @@ void HistoryLoader::load(const QStringList& paths, const Settings& settings) {
     for (const QString& path : paths) run->bytes_total += QFileInfo(path).size();
     run->files_left = static_cast<int>(paths.size());
     if (paths.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, run] {
-                if (run != run_) return;
-                run_.reset();
-                emit finished();
-            },
-            Qt::QueuedConnection);
+        to_owner_.submit([this, run] {
+            if (run != run_) return;
+            run_.reset();
+            emit finished();
+        });
         return;
     }
     for (int i = 0; i < paths.size(); ++i) {
-        pool_.start(
+        pool_.submit(
             [this, run, path = paths[i], newest = i == 0] { start_file(run, path, newest); });
     }
 }
@@ -107,7 +101,7 @@ void HistoryLoader::start_file(const std::shared_ptr<Run>& run, const QString& p
     }
     // The newest rows first: the view starts on them.
     for (std::size_t i = parts; i-- > 0;) {
-        pool_.start([this, run, job, i] { scan_part(run, job, i); }, newest ? 1 : 0);
+        pool_.submit([this, run, job, i] { scan_part(run, job, i); }, newest ? 1 : 0);
     }
 }
 
@@ -175,18 +169,15 @@ void HistoryLoader::report(const std::shared_ptr<Run>& run, const QString& path,
                            std::shared_ptr<ScannedRecording> scanned, bool complete) {
     // Without a path: the load is over. Every worker posts its results before it counts its
     // file done, so this comes after all of them.
-    QMetaObject::invokeMethod(
-        this,
-        [this, run, path, scanned = std::move(scanned), complete] {
-            if (run != run_) return;
-            if (path.isEmpty()) {
-                run_.reset();
-                emit finished();
-                return;
-            }
-            emit recording_read(path, scanned, complete);
-        },
-        Qt::QueuedConnection);
+    to_owner_.submit([this, run, path, scanned = std::move(scanned), complete] {
+        if (run != run_) return;
+        if (path.isEmpty()) {
+            run_.reset();
+            emit finished();
+            return;
+        }
+        emit recording_read(path, scanned, complete);
+    });
 }
 
 void HistoryLoader::count_bytes(const std::shared_ptr<Run>& run, qint64 bytes) {
@@ -194,10 +185,7 @@ void HistoryLoader::count_bytes(const std::shared_ptr<Run>& run, qint64 bytes) {
     if (run->bytes_total <= 0) return;
     const int percent = static_cast<int>(std::min<qint64>(100, done * 100 / run->bytes_total));
     if (run->last_percent.exchange(percent) == percent) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, run, percent] {
-            if (run == run_) emit progress(percent);
-        },
-        Qt::QueuedConnection);
+    to_owner_.submit([this, run, percent] {
+        if (run == run_) emit progress(percent);
+    });
 }

@@ -2,9 +2,10 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QThreadPool>
 #include <memory>
 
+#include "common/closure_queue.h"
+#include "common/worker_pool.h"
 #include "logfile/recording_scan.h"
 
 // Reads the recordings of a history on worker threads, one per core: each from the cache where
@@ -51,6 +52,9 @@ private:
                 std::shared_ptr<ScannedRecording> scanned, bool complete);
     void count_bytes(const std::shared_ptr<Run>& run, qint64 bytes);
 
-    QThreadPool pool_;
+    // Results reach the owner's thread through a queue that ThreadSanitizer can follow.
+    ClosureQueue to_owner_;
     std::shared_ptr<Run> run_;
+    // Last, so it is destroyed first: its workers are joined while what they use still exists.
+    WorkerPool pool_;
 };
