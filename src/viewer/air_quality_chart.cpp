@@ -93,7 +93,7 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
             fit_values(plot, 1.3 * who_daily_guideline(pollutant));
         }
     }
-    replot(QCustomPlot::rpQueuedReplot);
+    paint_when_shown();
 }
 
 void AirQualityChart::add_periods(Plot& plot, const std::vector<PeriodPoint>& points,
@@ -179,7 +179,25 @@ void AirQualityChart::fit_values(Plot& plot, double at_least) {
 
 void AirQualityChart::set_time_range(double from_secs, double to_secs) {
     for (Plot& plot : plots_) plot.rect->axis(QCPAxis::atBottom)->setRange(from_secs, to_secs);
-    replot(QCustomPlot::rpQueuedReplot);
+    paint_when_shown();
+}
+
+void AirQualityChart::paint_when_shown() {
+    // Behind the readings it follows every change of the view: painting it there costs as much
+    // as painting the readings, for nothing.
+    if (isVisible()) {
+        replot(QCustomPlot::rpQueuedReplot);
+    } else {
+        unpainted_ = true;
+    }
+}
+
+void AirQualityChart::showEvent(QShowEvent* event) {
+    QCustomPlot::showEvent(event);
+    if (unpainted_) {
+        unpainted_ = false;
+        replot(QCustomPlot::rpQueuedReplot);
+    }
 }
 
 int AirQualityChart::periods_drawn(int plot, bool valid) const {

@@ -30,6 +30,9 @@ public:
     bool who_line_shown(int plot) const;
     int bands_shown(int plot) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Plot {
         QCPAxisRect* rect = nullptr;
@@ -45,8 +48,10 @@ private:
     void add_bands(Plot& plot, Pollutant pollutant);
     void add_who_line(Plot& plot, Pollutant pollutant);
     void fit_values(Plot& plot, double at_least);
+    void paint_when_shown();
 
     std::array<Plot, 2> plots_;
     QCPTextElement* title_;
     ShowMode mode_ = ShowMode::Hourly;
+    bool unpainted_ = false;  // changed while hidden
 };

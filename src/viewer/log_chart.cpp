@@ -5,6 +5,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "viewer/export_target.h"
 
@@ -30,7 +31,7 @@ void style_axis(QCPAxis* axis) {
     axis->setSubTickPen(QPen(AXIS_COLOUR));
     axis->setTickLabelColor(AXIS_COLOUR);
     axis->setLabelColor(AXIS_COLOUR);
-    axis->grid()->setPen(QPen(GRID_COLOUR, 1, Qt::DotLine));
+    axis->grid()->setPen(QPen(GRID_COLOUR, 1, Qt::SolidLine));
     axis->grid()->setZeroLinePen(Qt::NoPen);
 }
 
@@ -42,8 +43,10 @@ LogChart::LogChart(QWidget* parent) : QCustomPlot(parent) {
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     setNoAntialiasingOnDrag(true);
     // Min/max columns make lines that zig-zag over the whole height: stroked as one wide path
-    // they take seconds, as separate one-pixel segments a few milliseconds.
+    // they take seconds, as separate one-pixel segments a few milliseconds. Without
+    // antialiasing, and with solid grid lines, a year's redraw takes half the time again.
     setPlottingHint(QCP::phFastPolylines, true);
+    setNotAntialiasedElements(QCP::aePlottables);
     setAutoAddPlottableToLegend(false);
     plotLayout()->clear();
 
@@ -271,8 +274,44 @@ void LogChart::draw_range(int columns) {
         }
     }
     fit_values();
-    replot(QCustomPlot::rpQueuedReplot);
+    // Far out, a followed row seldom moves a pixel: the plots are painted only when they would
+    // look different.
+    std::vector<qint64> outline = drawn_outline();
+    if (outline != drawn_outline_) {
+        drawn_outline_ = std::move(outline);
+        replot(QCustomPlot::rpQueuedReplot);
+    }
     emit view_changed(range.lower, range.upper);
+}
+
+std::vector<qint64> LogChart::drawn_outline() const {
+    // In quarter pixels: lines are drawn without antialiasing, so nothing finer shows.
+    const auto quarter_pixels = [](double pixels) { return std::llround(pixels * 4); };
+    std::vector<qint64> outline;
+    for (const Plot& plot : plots_) {
+        for (const QCPAxis* axis : plot.rect->axes()) {
+            const double pixels_per_unit =
+                (axis->orientation() == Qt::Horizontal ? plot.rect->width() : plot.rect->height()) /
+                std::max(axis->range().size(), 1e-9);
+            outline.push_back(quarter_pixels(axis->range().lower * pixels_per_unit));
+            outline.push_back(quarter_pixels(axis->range().upper * pixels_per_unit));
+        }
+    }
+    for (const auto& lane : lanes_) {
+        for (const QCPGraph* graph : lane) {
+            outline.push_back(graph->visible() ? graph->dataCount() : -1);
+            if (!graph->visible()) continue;
+            for (const QCPGraphData& point : *graph->data()) {
+                outline.push_back(quarter_pixels(graph->keyAxis()->coordToPixel(point.key)));
+                // A break in the line (NaN) is kept apart from every value.
+                outline.push_back(
+                    std::isnan(point.value)
+                        ? std::numeric_limits<qint64>::min()
+                        : quarter_pixels(graph->valueAxis()->coordToPixel(point.value)));
+            }
+        }
+    }
+    return outline;
 }
 
 void LogChart::fit_values() {
@@ -341,12 +380,14 @@ void LogChart::keyPressEvent(QKeyEvent* event) {
 
 void LogChart::resizeEvent(QResizeEvent* event) {
     QCustomPlot::resizeEvent(event);
+    drawn_outline_.clear();
     draw_range();
 }
 
 bool LogChart::write_png(QIODevice& device, QSize size) {
     draw_range(size.width());
     const QPixmap image = toPixmap(size.width(), size.height());
+    drawn_outline_.clear();
     draw_range();
     // Encoded in memory first: the encoder reports a failed write only in words of its own.
     QByteArray png;
@@ -375,6 +416,7 @@ bool LogChart::write_svg(QIODevice& device, QSize size) {
         toPainter(&painter, size.width(), size.height());
         drawn = painter.end();
     }
+    drawn_outline_.clear();
     draw_range();
     return drawn && !write_all(device, svg);
 }

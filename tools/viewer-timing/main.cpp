@@ -137,15 +137,16 @@ int main(int argc, char** argv) {
     ViewerWindow window;
     auto* probe = new StallProbe(&app);
     double follow_cpu_start = 0;
+    double appending_cpu = 0;
     int appended = 0;
     QTimer appender;
 
     const auto finish_follow = [&] {
-        const double cpu = cpu_seconds() - follow_cpu_start;
-        std::printf(
-            "following %d s at 1 row/s (rows appended by this process): CPU %.2f %% of "
-            "a core, RSS %.0f MB\n",
-            appended, cpu * 100.0 / appended, status_mb("VmRSS:"));
+        const int secs = appended - 1;
+        const double cpu = cpu_seconds() - follow_cpu_start - appending_cpu;
+        std::printf("following %d s at 1 row/s: CPU %.2f %% of a core (appending the rows, "
+                    "not counted: %.2f %%), RSS %.0f MB\n",
+                    secs, cpu * 100.0 / secs, appending_cpu * 100.0 / secs, status_mb("VmRSS:"));
         QApplication::quit();
     };
     NextPaint whole_shown(window.chart(), [&] {
@@ -168,13 +169,17 @@ int main(int argc, char** argv) {
         }
         const QString path = window.model()->followed_path();
         const qint64 last = window.model()->history().find(path)->rollups.last_msecs;
-        follow_cpu_start = cpu_seconds();
         QObject::connect(&appender, &QTimer::timeout, &app, [&, path, last] {
+            // Counted from the first row on: what the redraws above left queued is not following.
+            if (appended == 0) follow_cpu_start = cpu_seconds();
             ++appended;
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(last + appended * 1000);
             const QString v = QString::number(10 + appended % 7);
+            // The monitor's part, played by this process: not the viewer's cost.
+            const double before = cpu_seconds();
             append_log_row(path, log_row_line(100000000 + appended, at, {v, v, v, v, v, v}));
-            if (appended == follow_secs) finish_follow();
+            appending_cpu += cpu_seconds() - before;
+            if (appended == follow_secs + 1) finish_follow();
         });
         appender.start(1000);
     });
