@@ -1,6 +1,7 @@
 // A folder as a history: what is counted and drawn (the rollups' numbers and the breaks of the
 // line, not pixels) for a table of folders; a recording followed as the monitor appends to it; a
-// recording that starts while the folder is open; a cache that went bad; a load cut short.
+// recording that starts while the folder is open; a cache that went bad; a load cut short; the
+// chart painted again when, and only when, a followed row changes what it shows.
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "logfile/rollup_cache.h"
 #include "viewer/history_model.h"
 #include "viewer/history_points.h"
+#include "viewer/log_chart.h"
 
 namespace {
 
@@ -99,6 +101,7 @@ private slots:
     void picks_up_a_recording_that_starts();
     void bad_cache_is_rebuilt();
     void cancelled_load_reports_nothing();
+    void paints_a_followed_row_when_it_shows();
 
 private:
     QTemporaryDir cache_;
@@ -303,5 +306,35 @@ void ViewerHistoryTest::cancelled_load_reports_nothing() {
     QCOMPARE(changed.size(), changes);
 }
 
-QTEST_GUILESS_MAIN(ViewerHistoryTest)
+void ViewerHistoryTest::paints_a_followed_row_when_it_shows() {
+    QTemporaryDir home;
+    const QString path = home.filePath(log_file_name(START));
+    write_file(path, log_header_line() + rows_text({START, 600}));
+    HistoryModel model;
+    LogChart chart;
+    chart.resize(800, 500);
+    chart.set_history(&model.history());
+    connect(&model, &HistoryModel::history_changed, &chart, &LogChart::history_changed);
+    open_and_wait(model, path);
+    chart.show_range(chart.time_range().lower, chart.time_range().upper + 86400);
+    QSignalSpy painted(&chart, &QCustomPlot::afterReplot);
+    QTRY_VERIFY_WITH_TIMEOUT(!painted.isEmpty(), WAIT_MS);
+
+    // Drawn again from the same rows: the same picture, not painted again.
+    painted.clear();
+    chart.history_changed();
+    QCoreApplication::processEvents();
+    QCOMPARE(painted.size(), 0);
+
+    // A followed row far above the rest changes the picture: painted, whatever the zoom.
+    QVERIFY(
+        append_log_row(path, log_row_line(601, START.addSecs(600), reading_of(900))).row_written);
+    QTRY_VERIFY_WITH_TIMEOUT(!painted.isEmpty(), WAIT_MS);
+    bool found = false;
+    const QCPRange values = chart.graph(0, 0)->getValueRange(found);
+    QVERIFY(found);
+    QCOMPARE(values.upper, 900.0);
+}
+
+QTEST_MAIN(ViewerHistoryTest)
 #include "viewer_history_test.moc"
