@@ -5,6 +5,7 @@
 #include "airquality/air_quality_note.h"
 #include "airquality/aqi.h"
 #include "airquality/who_guidelines.h"
+#include "viewer/plot_outline.h"
 #include "viewer/viewer_series.h"
 
 namespace {
@@ -185,19 +186,25 @@ void AirQualityChart::set_time_range(double from_secs, double to_secs) {
 void AirQualityChart::paint_when_shown() {
     // Behind the readings it follows every change of the view: painting it there costs as much
     // as painting the readings, for nothing.
-    if (isVisible()) {
-        replot(QCustomPlot::rpQueuedReplot);
-    } else {
-        unpainted_ = true;
+    if (!isVisible()) {
+        painted_outline_.clear();
+        return;
     }
+    std::vector<qint64> outline = plot_outline(*this);
+    outline.push_back(qHash(title_->text()));
+    if (outline == painted_outline_) return;
+    painted_outline_ = std::move(outline);
+    replot(QCustomPlot::rpQueuedReplot);
 }
 
 void AirQualityChart::showEvent(QShowEvent* event) {
     QCustomPlot::showEvent(event);
-    if (unpainted_) {
-        unpainted_ = false;
-        replot(QCustomPlot::rpQueuedReplot);
-    }
+    paint_when_shown();
+}
+
+void AirQualityChart::resizeEvent(QResizeEvent* event) {
+    painted_outline_.clear();
+    QCustomPlot::resizeEvent(event);
 }
 
 int AirQualityChart::periods_drawn(int plot, bool valid) const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "airquality/daily_means.h"
 #include "airquality/hourly_means.h"
@@ -32,6 +33,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Plot {
@@ -53,5 +55,5 @@ private:
     std::array<Plot, 2> plots_;
     QCPTextElement* title_;
     ShowMode mode_ = ShowMode::Hourly;
-    bool unpainted_ = false;  // changed while hidden
+    std::vector<qint64> painted_outline_;  // of the last paint asked for; empty: none since hidden
 };

@@ -5,9 +5,9 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "viewer/export_target.h"
+#include "viewer/plot_outline.h"
 
 namespace {
 
@@ -276,42 +276,12 @@ void LogChart::draw_range(int columns) {
     fit_values();
     // Far out, a followed row seldom moves a pixel: the plots are painted only when they would
     // look different.
-    std::vector<qint64> outline = drawn_outline();
+    std::vector<qint64> outline = plot_outline(*this);
     if (outline != drawn_outline_) {
         drawn_outline_ = std::move(outline);
         replot(QCustomPlot::rpQueuedReplot);
     }
     emit view_changed(range.lower, range.upper);
-}
-
-std::vector<qint64> LogChart::drawn_outline() const {
-    // In quarter pixels: lines are drawn without antialiasing, so nothing finer shows.
-    const auto quarter_pixels = [](double pixels) { return std::llround(pixels * 4); };
-    std::vector<qint64> outline;
-    for (const Plot& plot : plots_) {
-        for (const QCPAxis* axis : plot.rect->axes()) {
-            const double pixels_per_unit =
-                (axis->orientation() == Qt::Horizontal ? plot.rect->width() : plot.rect->height()) /
-                std::max(axis->range().size(), 1e-9);
-            outline.push_back(quarter_pixels(axis->range().lower * pixels_per_unit));
-            outline.push_back(quarter_pixels(axis->range().upper * pixels_per_unit));
-        }
-    }
-    for (const auto& lane : lanes_) {
-        for (const QCPGraph* graph : lane) {
-            outline.push_back(graph->visible() ? graph->dataCount() : -1);
-            if (!graph->visible()) continue;
-            for (const QCPGraphData& point : *graph->data()) {
-                outline.push_back(quarter_pixels(graph->keyAxis()->coordToPixel(point.key)));
-                // A break in the line (NaN) is kept apart from every value.
-                outline.push_back(
-                    std::isnan(point.value)
-                        ? std::numeric_limits<qint64>::min()
-                        : quarter_pixels(graph->valueAxis()->coordToPixel(point.value)));
-            }
-        }
-    }
-    return outline;
 }
 
 void LogChart::fit_values() {

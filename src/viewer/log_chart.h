@@ -83,8 +83,6 @@ private:
     // Hands each series the rows of the shown range, reduced to `columns` pixel columns.
     void draw_range(int columns = 0);
     void fit_values();
-    // Where the axes and every visible line point fall on screen: what a paint would show.
-    std::vector<qint64> drawn_outline() const;
     QCPRange whole_range() const;
     QCPRange newest_range() const;
     void zoom(double factor);
