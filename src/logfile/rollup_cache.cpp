@@ -105,6 +105,26 @@ public:
         bytes(&v, sizeof v);
         return v;
     }
+    // `count` items copied once from the file's mapped pages, rather than read into a vector
+    // that was zeroed first: for a long recording's minutes, that is most of the load.
+    template <typename T>
+    bool items(std::vector<T>& out, quint64 count) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto size = static_cast<qint64>(count * sizeof(T));
+        const qint64 at = file_.pos();
+        // More than the entry holds: damaged, and no allocation is made for it.
+        if (!ok_ || at + size > file_.size()) return ok_ = false;
+        const uchar* mapped = size > 0 ? file_.map(at, size) : nullptr;
+        if (mapped == nullptr) {
+            out.resize(count);
+            return bytes(out.data(), size);
+        }
+        checksum_.add_block(reinterpret_cast<const char*>(mapped), size);
+        const auto* first = reinterpret_cast<const T*>(mapped);
+        out.assign(first, first + count);
+        file_.unmap(const_cast<uchar*>(mapped));
+        return ok_ = file_.seek(at + size);
+    }
     QByteArray blob() {
         const auto size = value<quint64>();
         if (!ok_ || size > MAX_BYTES) {
@@ -228,10 +248,7 @@ std::optional<ScannedRecording> load_rollup_cache(const QString& folder, const R
         if (in.value<qint64>() != ROLLUP_INTERVAL_MSECS[i]) return std::nullopt;
         const auto count = in.value<quint64>();
         if (!in.ok() || count > MAX_BUCKETS) return std::nullopt;
-        level.buckets.resize(count);
-        if (!in.bytes(level.buckets.data(), static_cast<qint64>(count * sizeof(RollupBucket)))) {
-            return std::nullopt;
-        }
+        if (!in.items(level.buckets, count)) return std::nullopt;
     }
     const QByteArray visitor_state = in.blob();
     if (!in.finish() || scanned.end_offset > key.size || scanned.end_offset < 0) {

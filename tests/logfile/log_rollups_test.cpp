@@ -271,6 +271,7 @@ void LogRollupsTest::stale_or_damaged_cache_is_not_believed_data() {
     QTest::newRow("other time zone offset") << "offset";
     QTest::newRow("a byte flipped") << "flip";
     QTest::newRow("cut short") << "truncate";
+    QTest::newRow("more minutes claimed than stored") << "count";
     QTest::newRow("visitor state unreadable") << "visitor";
 }
 
@@ -310,6 +311,16 @@ void LogRollupsTest::stale_or_damaged_cache_is_not_believed() {
         QVERIFY(file.putChar(static_cast<char>(byte ^ 0x10)));
     } else if (change == "truncate") {
         QVERIFY(file.resize(file.size() - 9));
+    } else if (change == "count") {
+        // Gigabytes of buckets claimed by an entry of a few hundred kilobytes.
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 minute = ROLLUP_INTERVAL_MSECS[0];
+        const qsizetype at =
+            file.readAll().indexOf(QByteArrayView(reinterpret_cast<const char*>(&minute), 8));
+        QVERIFY(at > 0);
+        const quint64 count = quint64(1) << 25;
+        QVERIFY(file.seek(at + 8));
+        QCOMPARE(file.write(reinterpret_cast<const char*>(&count), 8), qint64(8));
     } else {
         factory = [] {
             struct Refusing : IndexVisitor {
