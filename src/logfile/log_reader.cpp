@@ -1,6 +1,8 @@
 #include "logfile/log_reader.h"
 
 #include <QDate>
+#include <QtEndian>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -96,6 +98,38 @@ LogFieldKind parse_value(QByteArrayView field, double& value) {
     return LogFieldKind::Number;
 }
 
+// Cuts a row into its fields at tabs, looking at eight bytes at a time: fields are a few bytes
+// long, so a loop over single bytes mispredicts its branch at nearly every field. False when
+// there are more or fewer fields than a row has.
+bool split_fields(QByteArrayView line, std::array<QByteArrayView, FIELD_COUNT>& fields) {
+    constexpr quint64 LOW_SEVEN = 0x7f7f7f7f7f7f7f7fULL;
+    constexpr quint64 TABS = 0x0909090909090909ULL;
+    const char* const end = line.data() + line.size();
+    const char* field_start = line.data();
+    int count = 0;
+    const auto cut_at = [&](const char* tab) {
+        if (count == FIELD_COUNT - 1) return false;  // too many fields
+        fields[count++] = QByteArrayView(field_start, tab - field_start);
+        field_start = tab + 1;
+        return true;
+    };
+    const char* next = line.data();
+    for (; end - next >= 8; next += 8) {
+        const quint64 word = qFromLittleEndian<quint64>(next) ^ TABS;
+        // The high bit of each byte that was a tab, and of no other.
+        quint64 tabs = ~(((word & LOW_SEVEN) + LOW_SEVEN) | word | LOW_SEVEN);
+        for (; tabs != 0; tabs &= tabs - 1) {
+            if (!cut_at(next + std::countr_zero(tabs) / 8)) return false;
+        }
+    }
+    for (; next != end; ++next) {
+        if (*next == '\t' && !cut_at(next)) return false;
+    }
+    if (count != FIELD_COUNT - 1) return false;  // too few fields
+    fields[count] = QByteArrayView(field_start, end - field_start);
+    return true;
+}
+
 }  // namespace
 
 void register_log_metatypes() {
@@ -118,19 +152,7 @@ std::optional<LogRecord> parse_row(QByteArrayView line, LogTimeOrder* order) {
     line = without_carriage_return(line);
     if (line.isEmpty()) return std::nullopt;
     std::array<QByteArrayView, FIELD_COUNT> fields;
-    const char* next = line.data();
-    const char* const end = next + line.size();
-    // Fields are a few bytes long: a plain loop beats a memchr call per field.
-    int count = 0;
-    const char* field_start = next;
-    for (; next != end; ++next) {
-        if (*next != '\t') continue;
-        if (count == FIELD_COUNT - 1) return std::nullopt;  // too many fields
-        fields[count++] = QByteArrayView(field_start, next - field_start);
-        field_start = next + 1;
-    }
-    if (count != FIELD_COUNT - 1) return std::nullopt;  // too few fields
-    fields[count] = QByteArrayView(field_start, end - field_start);
+    if (!split_fields(line, fields)) return std::nullopt;
     const std::optional<qint64> index = parse_index(fields[0]);
     if (!index) return std::nullopt;
     const std::optional<LocalInstants> instants = parse_instant(fields[1], fields[2]);
