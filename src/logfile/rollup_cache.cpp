@@ -105,25 +105,36 @@ public:
         bytes(&v, sizeof v);
         return v;
     }
-    // `count` items copied once from the file's mapped pages, rather than read into a vector
-    // that was zeroed first: for a long recording's minutes, that is most of the load.
+    // `count` items copied once from the file's mapped pages, a few megabytes at a time, rather
+    // than read into a vector that was zeroed first: for a long recording's minutes, that is most
+    // of the load.
     template <typename T>
     bool items(std::vector<T>& out, quint64 count) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const auto size = static_cast<qint64>(count * sizeof(T));
-        const qint64 at = file_.pos();
+        constexpr quint64 SLICE = (8 << 20) / sizeof(T);
+        qint64 at = file_.pos();
         // More than the entry holds: damaged, and no allocation is made for it.
-        if (!ok_ || at + size > file_.size()) return ok_ = false;
-        const uchar* mapped = size > 0 ? file_.map(at, size) : nullptr;
-        if (mapped == nullptr) {
-            out.resize(count);
-            return bytes(out.data(), size);
+        if (!ok_ || at + static_cast<qint64>(count * sizeof(T)) > file_.size()) return ok_ = false;
+        out.clear();
+        // Room to grow: a recording followed after it came from the cache does not copy all its
+        // intervals to a larger vector with its first new minute.
+        out.reserve(count + count / 16 + 1);
+        for (quint64 done = 0; done < count;) {
+            const quint64 n = std::min(SLICE, count - done);
+            const auto size = static_cast<qint64>(n * sizeof(T));
+            if (const uchar* mapped = file_.map(at, size)) {
+                checksum_.add_block(reinterpret_cast<const char*>(mapped), size);
+                const auto* first = reinterpret_cast<const T*>(mapped);
+                out.insert(out.end(), first, first + n);
+                file_.unmap(const_cast<uchar*>(mapped));
+            } else {
+                out.resize(done + n);
+                if (!file_.seek(at) || !bytes(out.data() + done, size)) return ok_ = false;
+            }
+            done += n;
+            at += size;
         }
-        checksum_.add_block(reinterpret_cast<const char*>(mapped), size);
-        const auto* first = reinterpret_cast<const T*>(mapped);
-        out.assign(first, first + count);
-        file_.unmap(const_cast<uchar*>(mapped));
-        return ok_ = file_.seek(at + size);
+        return ok_ = file_.seek(at);
     }
     QByteArray blob() {
         const auto size = value<quint64>();

@@ -79,6 +79,13 @@ double status_mb(const char* field) {
     return -1;
 }
 
+// Pages faulted in from disk (this machine may page out code and files that lay idle).
+long major_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_majflt;
+}
+
 double cpu_seconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -138,15 +145,18 @@ int main(int argc, char** argv) {
     auto* probe = new StallProbe(&app);
     double follow_cpu_start = 0;
     double appending_cpu = 0;
+    long follow_faults_start = 0;
     int appended = 0;
     QTimer appender;
 
     const auto finish_follow = [&] {
         const int secs = appended - 1;
         const double cpu = cpu_seconds() - follow_cpu_start - appending_cpu;
-        std::printf("following %d s at 1 row/s: CPU %.2f %% of a core (appending the rows, "
-                    "not counted: %.2f %%), RSS %.0f MB\n",
-                    secs, cpu * 100.0 / secs, appending_cpu * 100.0 / secs, status_mb("VmRSS:"));
+        std::printf(
+            "following %d s at 1 row/s: CPU %.2f %% of a core (appending the rows, "
+            "not counted: %.2f %%), RSS %.0f MB, %ld pages faulted in from disk\n",
+            secs, cpu * 100.0 / secs, appending_cpu * 100.0 / secs, status_mb("VmRSS:"),
+            major_faults() - follow_faults_start);
         QApplication::quit();
     };
     NextPaint whole_shown(window.chart(), [&] {
@@ -171,7 +181,10 @@ int main(int argc, char** argv) {
         const qint64 last = window.model()->history().find(path)->rollups.last_msecs;
         QObject::connect(&appender, &QTimer::timeout, &app, [&, path, last] {
             // Counted from the first row on: what the redraws above left queued is not following.
-            if (appended == 0) follow_cpu_start = cpu_seconds();
+            if (appended == 0) {
+                follow_cpu_start = cpu_seconds();
+                follow_faults_start = major_faults();
+            }
             ++appended;
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(last + appended * 1000);
             const QString v = QString::number(10 + appended % 7);
