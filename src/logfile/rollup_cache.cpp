@@ -12,13 +12,21 @@ namespace {
 
 constexpr quint32 MAGIC = 0x51524c43;  // "QRLC"
 // Raised whenever the layout of an entry or of a bucket changes.
-constexpr quint32 FORMAT_VERSION = 1;
+constexpr quint32 FORMAT_VERSION = 2;
 // Sizes beyond these are not believed: a corrupt count must not make a huge allocation.
 constexpr quint64 MAX_BUCKETS = 1 << 26;
 constexpr quint64 MAX_BYTES = 1 << 28;
 
 static_assert(std::is_trivially_copyable_v<RollupBucket>);
 static_assert(sizeof(RollupBucket) == 152, "the cache stores buckets as they lie in memory");
+// Buckets start on an 8-byte boundary of the entry, so they can be copied from mapped pages.
+constexpr qint64 BUCKET_ALIGNMENT = 8;
+static_assert(alignof(RollupBucket) <= BUCKET_ALIGNMENT &&
+              sizeof(RollupBucket) % BUCKET_ALIGNMENT == 0);
+
+qint64 padding_at(qint64 position) {
+    return (BUCKET_ALIGNMENT - position % BUCKET_ALIGNMENT) % BUCKET_ALIGNMENT;
+}
 
 // FNV-style mixing, eight bytes at a time: quick on tens of megabytes, and any changed byte
 // changes the sum.
@@ -78,6 +86,10 @@ public:
         value(quint64(data.size()));
         bytes(data.constData(), data.size());
     }
+    void align() {
+        static constexpr char zeros[BUCKET_ALIGNMENT]{};
+        bytes(zeros, padding_at(file_.pos()));
+    }
     bool finish() {
         const quint64 sum = checksum_.value();
         if (!failed_) failed_ = file_.write(reinterpret_cast<const char*>(&sum), 8) != 8;
@@ -112,6 +124,8 @@ public:
     bool items(std::vector<T>& out, quint64 count) {
         static_assert(std::is_trivially_copyable_v<T>);
         constexpr quint64 SLICE = (8 << 20) / sizeof(T);
+        char padding[BUCKET_ALIGNMENT];
+        if (!bytes(padding, padding_at(file_.pos()))) return false;
         qint64 at = file_.pos();
         // More than the entry holds: damaged, and no allocation is made for it.
         if (!ok_ || at + static_cast<qint64>(count * sizeof(T)) > file_.size()) return ok_ = false;
@@ -223,6 +237,7 @@ std::optional<QString> save_rollup_cache(const QString& folder, const RollupCach
     for (const RollupLevel& level : rollups.levels) {
         out.value(level.interval_msecs);
         out.value(quint64(level.buckets.size()));
+        out.align();
         out.bytes(level.buckets.data(),
                   static_cast<qint64>(level.buckets.size() * sizeof(RollupBucket)));
     }
