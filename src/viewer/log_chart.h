@@ -11,10 +11,10 @@
 
 // Two stacked plots over one time axis: the STD series above, the ATM series below, as recorded
 // (the guidelines and the AQI bands apply to means, so they go with the air-quality chart). The
-// plot only ever holds what its pixel
-// columns can show; every change of the range draws that range again from the history's
-// rollups (or, zoomed in far, from the rows of the range). Recordings that overlap in time are
-// drawn as separate lines, dashed.
+// plot only ever holds what its pixel columns can show; every change of the range draws that
+// range again from the history's rollups (or, zoomed in far, from the rows of the range), and
+// paints it only when that changes what is on screen. Recordings that overlap in time are drawn
+// as separate lines, dashed.
 //
 // The view is pinned to the newest data until the user zooms or pans: first to the newest
 // recording; "latest" pins it again at the width shown, "reset view" to the whole history. It
