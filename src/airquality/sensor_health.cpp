@@ -104,7 +104,7 @@ void SensorHealthTracker::add(const LogRecord& row) {
 }
 
 bool SensorHealthTracker::check_spacing(qint64 previous_msecs, qint64 msecs) {
-    if (spacings_seen() < SPACINGS_BEFORE_GAPS) {
+    if (spacing_.seen() < SPACINGS_BEFORE_GAPS) {
         early_spacings_.append({previous_msecs, msecs});
         return true;
     }
@@ -112,12 +112,6 @@ bool SensorHealthTracker::check_spacing(qint64 previous_msecs, qint64 msecs) {
     if (msecs - previous_msecs <= gap_threshold_msecs(spacing_.interval_msecs())) return true;
     ended_.append({HealthFinding::Gap, previous_msecs, msecs, 0});
     return false;
-}
-
-qint64 SensorHealthTracker::spacings_seen() const {
-    qint64 seen = 0;
-    for (const auto& entry : spacing_.tally()) seen += entry.second;
-    return seen;
 }
 
 void SensorHealthTracker::resolve_early_spacings() {
@@ -196,7 +190,7 @@ void SensorHealthTracker::join(const SensorHealthTracker& next) {
     }
     spacing_.merge(later.spacing_);
     // A gap among the next part's first spacings, seen only now, keeps what it lies in apart.
-    const qint64 threshold = spacings_seen() >= SPACINGS_BEFORE_GAPS
+    const qint64 threshold = spacing_.seen() >= SPACINGS_BEFORE_GAPS
                                  ? gap_threshold_msecs(spacing_.interval_msecs())
                                  : std::numeric_limits<qint64>::max();
     const auto gap_within = [&](qint64 from, qint64 to) {
@@ -219,7 +213,7 @@ void SensorHealthTracker::join(const SensorHealthTracker& next) {
     }
     early_spacings_.append(later.early_spacings_);
     later.early_spacings_.clear();
-    if (spacings_seen() >= SPACINGS_BEFORE_GAPS) resolve_early_spacings();
+    if (spacing_.seen() >= SPACINGS_BEFORE_GAPS) resolve_early_spacings();
 
     // An episode going on at the end of this part and one starting with the next part's first
     // row are one episode.

@@ -70,7 +70,6 @@ private:
     static constexpr qint64 SPACINGS_BEFORE_GAPS = 8;
     bool check_spacing(qint64 previous_msecs, qint64 msecs);
     void resolve_early_spacings();
-    qint64 spacings_seen() const;
 
     void extend(HealthFinding kind, qint64 row_msecs);
     void close(HealthFinding kind);

@@ -75,11 +75,14 @@ qint64 days_since_epoch(int year, int month, int day) {
 }
 
 LocalInstants local_instants(int year, int month, int day, int hour, int minute, int second) {
+    return local_instants_on_day(days_since_epoch(year, month, day), hour, minute, second);
+}
+
+LocalInstants local_instants_on_day(qint64 days, int hour, int minute, int second) {
     // One day and one hour per thread: rows come in time order, so these rarely change, and a
     // change of the system's time zone is picked up with the next hour or day.
     thread_local StretchOffsets cached_day;
     thread_local StretchOffsets cached_hour;
-    const qint64 days = days_since_epoch(year, month, day);
     const qint64 local_secs = days * DAY_SECS + hour * 3600 + minute * 60 + second;
     if (cached_day.key != days) cached_day = day_offsets(days);
     if (cached_day.uniform) return instants_of(local_secs, cached_day.offsets);

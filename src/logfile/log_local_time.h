@@ -17,6 +17,8 @@ struct LocalInstants {
 // offset from UTC is looked up once per local day (per hour on a day with a switch) and reused.
 // Expects a valid date and time; thread-safe.
 LocalInstants local_instants(int year, int month, int day, int hour, int minute, int second);
+// The same for a date given as days since 1970-01-01 (see days_since_epoch).
+LocalInstants local_instants_on_day(qint64 days, int hour, int minute, int second);
 
 // The first of local_instants(): the same instant QDateTime(QDate, QTime) gives, except that a
 // local time which comes twice is always the first of the two.

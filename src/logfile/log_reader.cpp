@@ -40,7 +40,48 @@ int digits_value(const char* text, int count) {
     return value;
 }
 
-std::optional<qint64> parse_index(QByteArrayView field) {
+// Eight bytes of text as one word, the first in the lowest byte.
+quint64 load_word(const char* at) { return qFromLittleEndian<quint64>(at); }
+
+constexpr quint64 ZERO_DIGITS = 0x3030303030303030ULL;
+constexpr quint64 HIGH_NIBBLES = 0xf0f0f0f0f0f0f0f0ULL;
+
+// The value of a word of eight decimal digits, the first in the lowest byte, or -1 when one of
+// its bytes is not a digit. Fields are a few digits long: a loop over them mispredicts its end
+// at nearly every field, this does not branch per digit.
+qint64 eight_digits_value(quint64 word) {
+    // A digit is 0x30 to 0x39: its high nibble is 3, and stays 3 when 6 is added.
+    if ((word & HIGH_NIBBLES) != ZERO_DIGITS ||
+        ((word + 0x0606060606060606ULL) & HIGH_NIBBLES) != ZERO_DIGITS) {
+        return -1;
+    }
+    // Pairs, then fours, then all eight digits combined by multiplication.
+    word = ((word & 0x0f0f0f0f0f0f0f0fULL) * 2561) >> 8;
+    word = ((word & 0x00ff00ff00ff00ffULL) * 6553601) >> 16;
+    return static_cast<qint64>(((word & 0x0000ffff0000ffffULL) * 42949672960001ULL) >> 32);
+}
+
+// `word` holds a field of `size` bytes (1 to 8) in its highest bytes: the rest become leading
+// zeros.
+quint64 with_leading_zeros(quint64 word, qsizetype size) {
+    const quint64 field = ~0ULL << (8 * (8 - size));
+    return (word & field) | (ZERO_DIGITS & ~field);
+}
+
+// The value of a field of one to eight digits that ends at least eight bytes into `line`, or -1.
+qint64 short_number_value(QByteArrayView field) {
+    return eight_digits_value(
+        with_leading_zeros(load_word(field.data() + field.size() - 8), field.size()));
+}
+
+std::optional<qint64> parse_index(QByteArrayView line, QByteArrayView field) {
+    // The index starts the line: eight bytes from there hold it when it is short.
+    if (!field.isEmpty() && field.size() <= 8 && line.size() >= 8) {
+        const quint64 word = load_word(line.data()) << (8 * (8 - field.size()));
+        const qint64 value = eight_digits_value(with_leading_zeros(word, field.size()));
+        if (value < 0) return std::nullopt;
+        return value;
+    }
     // Eighteen digits always fit into qint64.
     if (field.isEmpty() || field.size() > 18) return std::nullopt;
     qint64 value = 0;
@@ -51,28 +92,56 @@ std::optional<qint64> parse_index(QByteArrayView field) {
     return value;
 }
 
-// "yyyy-MM-dd" and "HH:mm:ss", as the writer formats them, to the instants they can stand for.
-std::optional<LocalInstants> parse_instant(QByteArrayView date, QByteArrayView time) {
+// A date as days since the epoch, or nullopt when it is not a valid "yyyy-MM-dd".
+std::optional<qint64> parse_date(QByteArrayView date) {
     if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-    if (time.size() != 8 || time[2] != ':' || time[5] != ':') return std::nullopt;
     const int year = digits_value(date.data(), 4);
     const int month = digits_value(date.data() + 5, 2);
     const int day = digits_value(date.data() + 8, 2);
+    if (!QDate::isValid(year, month, day)) return std::nullopt;
+    return days_since_epoch(year, month, day);
+}
+
+// parse_date() of the row before is kept per thread: rows of a day share their date.
+std::optional<qint64> parse_date_of_row(QByteArrayView date) {
+    struct Previous {
+        QByteArray text;
+        std::optional<qint64> days;
+    };
+    thread_local Previous previous;
+    if (date != QByteArrayView(previous.text)) {
+        previous.text = date.toByteArray();
+        previous.days = parse_date(date);
+    }
+    return previous.days;
+}
+
+// "yyyy-MM-dd" and "HH:mm:ss", as the writer formats them, to the instants they can stand for.
+std::optional<LocalInstants> parse_instant(QByteArrayView date, QByteArrayView time) {
+    if (time.size() != 8 || time[2] != ':' || time[5] != ':') return std::nullopt;
+    const std::optional<qint64> days = parse_date_of_row(date);
+    if (!days) return std::nullopt;
     const int hour = digits_value(time.data(), 2);
     const int minute = digits_value(time.data() + 3, 2);
     const int second = digits_value(time.data() + 6, 2);
-    if (!QDate::isValid(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
         return std::nullopt;
     }
-    return local_instants(year, month, day, hour, minute, second);
+    return local_instants_on_day(*days, hour, minute, second);
 }
 
+// A value field that ends at least eight bytes into its line.
 LogFieldKind parse_value(QByteArrayView field, double& value) {
     value = std::numeric_limits<double>::quiet_NaN();
     if (field.size() == 1 && field[0] == '-') return LogFieldKind::Missing;
     // Devices send whole numbers: those are read here, everything else by from_chars.
-    if (!field.isEmpty() && field.size() <= 15) {
+    if (!field.isEmpty() && field.size() <= 8) {
+        const qint64 whole = short_number_value(field);
+        if (whole >= 0) {
+            value = static_cast<double>(whole);
+            return LogFieldKind::Number;
+        }
+    } else if (field.size() > 8 && field.size() <= 15) {
         qint64 whole = 0;
         bool digits_only = true;
         for (const char character : field) {
@@ -98,35 +167,45 @@ LogFieldKind parse_value(QByteArrayView field, double& value) {
     return LogFieldKind::Number;
 }
 
+// Where a row's fields lie: field i runs from starts[i] to the byte before starts[i + 1]. Left
+// uninitialised until split_fields() fills it: zeroing it costs more than the split itself.
+struct RowFields {
+    const char* line;
+    std::array<qsizetype, FIELD_COUNT + 1> starts;
+    QByteArrayView operator[](int i) const {
+        return QByteArrayView(line + starts[i], starts[i + 1] - starts[i] - 1);
+    }
+};
+
 // Cuts a row into its fields at tabs, looking at eight bytes at a time: fields are a few bytes
 // long, so a loop over single bytes mispredicts its branch at nearly every field. False when
 // there are more or fewer fields than a row has.
-bool split_fields(QByteArrayView line, std::array<QByteArrayView, FIELD_COUNT>& fields) {
+bool split_fields(QByteArrayView line, RowFields& fields) {
     constexpr quint64 LOW_SEVEN = 0x7f7f7f7f7f7f7f7fULL;
     constexpr quint64 TABS = 0x0909090909090909ULL;
-    const char* const end = line.data() + line.size();
-    const char* field_start = line.data();
-    int count = 0;
-    const auto cut_at = [&](const char* tab) {
-        if (count == FIELD_COUNT - 1) return false;  // too many fields
-        fields[count++] = QByteArrayView(field_start, tab - field_start);
-        field_start = tab + 1;
+    const qsizetype size = line.size();
+    fields.line = line.data();
+    fields.starts[0] = 0;
+    int count = 1;
+    const auto cut_at = [&](qsizetype tab) {
+        if (count == FIELD_COUNT) return false;  // too many fields
+        fields.starts[count++] = tab + 1;
         return true;
     };
-    const char* next = line.data();
-    for (; end - next >= 8; next += 8) {
-        const quint64 word = qFromLittleEndian<quint64>(next) ^ TABS;
+    qsizetype next = 0;
+    for (; size - next >= 8; next += 8) {
+        const quint64 word = load_word(line.data() + next) ^ TABS;
         // The high bit of each byte that was a tab, and of no other.
         quint64 tabs = ~(((word & LOW_SEVEN) + LOW_SEVEN) | word | LOW_SEVEN);
         for (; tabs != 0; tabs &= tabs - 1) {
             if (!cut_at(next + std::countr_zero(tabs) / 8)) return false;
         }
     }
-    for (; next != end; ++next) {
-        if (*next == '\t' && !cut_at(next)) return false;
+    for (; next != size; ++next) {
+        if (line[next] == '\t' && !cut_at(next)) return false;
     }
-    if (count != FIELD_COUNT - 1) return false;  // too few fields
-    fields[count] = QByteArrayView(field_start, end - field_start);
+    if (count != FIELD_COUNT) return false;  // too few fields
+    fields.starts[FIELD_COUNT] = size + 1;
     return true;
 }
 
@@ -151,9 +230,9 @@ namespace {
 std::optional<LogRecord> parse_row(QByteArrayView line, LogTimeOrder* order) {
     line = without_carriage_return(line);
     if (line.isEmpty()) return std::nullopt;
-    std::array<QByteArrayView, FIELD_COUNT> fields;
+    RowFields fields;
     if (!split_fields(line, fields)) return std::nullopt;
-    const std::optional<qint64> index = parse_index(fields[0]);
+    const std::optional<qint64> index = parse_index(line, fields[0]);
     if (!index) return std::nullopt;
     const std::optional<LocalInstants> instants = parse_instant(fields[1], fields[2]);
     if (!instants) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "logfile/log_rollups.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -53,15 +54,22 @@ void RollupBucket::add(const LogRecord& row, qint64 line_start, qint64 line_end)
 
 void RollupBucket::merge(const RollupBucket& other) {
     if (other.rows == 0) return;
+    // The other bucket's row times, counted from this one's start.
+    const qint64 shift = other.start_msecs - start_msecs;
+    const auto other_first = static_cast<qint32>(other.first_row_ms + shift);
+    const auto other_last = static_cast<qint32>(other.last_row_ms + shift);
     if (rows == 0) {
-        *this = other;
-        return;
+        first_byte = other.first_byte;
+        byte_count = other.byte_count;
+        first_row_ms = other_first;
+        last_row_ms = other_last;
+    } else {
+        const qint64 end = std::max(end_byte(), other.end_byte());
+        first_byte = std::min(first_byte, other.first_byte);
+        byte_count = static_cast<quint32>(end - first_byte);
+        first_row_ms = std::min(first_row_ms, other_first);
+        last_row_ms = std::max(last_row_ms, other_last);
     }
-    const qint64 end = std::max(end_byte(), other.end_byte());
-    first_byte = std::min(first_byte, other.first_byte);
-    byte_count = static_cast<quint32>(end - first_byte);
-    first_row_ms = std::min(first_row_ms, other.first_row_ms);
-    last_row_ms = std::max(last_row_ms, other.last_row_ms);
     rows += other.rows;
     for (int i = 0; i < ROLLUP_SERIES; ++i) {
         if (other.counts[i] == 0) continue;
@@ -139,6 +147,7 @@ void SpacingEstimate::add(qint64 previous_msecs, qint64 msecs) {
     const qint64 spacing = msecs - previous_msecs;
     if (spacing <= 0) return;  // a repeated second or the clock set back says nothing
     ++seen_;
+    median_.reset();
     const auto place = std::lower_bound(
         tally_.begin(), tally_.end(), spacing,
         [](const std::pair<qint64, quint32>& entry, qint64 s) { return entry.first < s; });
@@ -156,16 +165,22 @@ void SpacingEstimate::merge(const SpacingEstimate& later) {
 }
 
 qint64 SpacingEstimate::interval_msecs() const {
+    if (median_) return *median_;
+    median_ = 0;
     quint32 passed = 0;
     for (const auto& [spacing, count] : tally_) {
         passed += count;
-        if (passed * 2 >= seen_) return spacing;
+        if (passed * 2 >= seen_) {
+            median_ = spacing;
+            break;
+        }
     }
-    return 0;
+    return *median_;
 }
 
 void SpacingEstimate::set_tally(std::vector<std::pair<qint64, quint32>> tally) {
     tally_ = std::move(tally);
+    median_.reset();
     seen_ = 0;
     for (const auto& entry : tally_) seen_ += entry.second;
 }
@@ -178,20 +193,6 @@ RecordingRollups::RecordingRollups() : RecordingRollups(0) {}
 
 RecordingRollups::RecordingRollups(qint64 offset) : offset_secs(offset) {
     for (int i = 0; i < ROLLUP_LEVELS; ++i) levels[i].interval_msecs = ROLLUP_INTERVAL_MSECS[i];
-}
-
-void RecordingRollups::add(const LogRecord& row, qint64 line_start, qint64 line_end) {
-    const qint64 at = row.msecs_since_epoch;
-    if (rows == 0) {
-        first_msecs = last_msecs = at;
-    } else {
-        spacing.add(last_row_msecs, at);
-        first_msecs = std::min(first_msecs, at);
-        last_msecs = std::max(last_msecs, at);
-    }
-    last_row_msecs = at;
-    ++rows;
-    for (RollupLevel& level : levels) level.add(row, line_start, line_end, offset_secs);
 }
 
 void RecordingRollups::append(const RecordingRollups& later) {
@@ -213,4 +214,46 @@ void RecordingRollups::append(const RecordingRollups& later) {
     first_msecs = std::min(first_msecs, later.first_msecs);
     last_msecs = std::max(last_msecs, later.last_msecs);
     last_row_msecs = later.last_row_msecs;
+}
+
+void RecordingRollups::append(RecordingRollups&& later) {
+    if (rows != 0 || later.rows == 0 || offset_secs != later.offset_secs) {
+        append(std::as_const(later));
+        return;
+    }
+    const qint64 skipped = skipped_rows;
+    *this = std::move(later);
+    skipped_rows += skipped;
+}
+
+RollupBuilder::RollupBuilder(qint64 offset_secs) : rollups_(offset_secs) {}
+
+void RollupBuilder::add(const LogRecord& row, qint64 line_start, qint64 line_end) {
+    const qint64 at = row.msecs_since_epoch;
+    if (rollups_.rows == 0) {
+        rollups_.first_msecs = rollups_.last_msecs = at;
+    } else {
+        rollups_.spacing.add(rollups_.last_row_msecs, at);
+        rollups_.first_msecs = std::min(rollups_.first_msecs, at);
+        rollups_.last_msecs = std::max(rollups_.last_msecs, at);
+    }
+    rollups_.last_row_msecs = at;
+    ++rollups_.rows;
+    rollups_.levels[0].add(row, line_start, line_end, rollups_.offset_secs);
+}
+
+RecordingRollups RollupBuilder::finish() && {
+    for (int i = 1; i < ROLLUP_LEVELS; ++i) {
+        RollupLevel& level = rollups_.levels[i];
+        // Buckets are in time order, and each finer interval lies in one coarser interval.
+        for (const RollupBucket& finer : rollups_.levels[i - 1].buckets) {
+            const qint64 start =
+                interval_start(finer.start_msecs, level.interval_msecs, rollups_.offset_secs);
+            if (level.buckets.empty() || level.buckets.back().start_msecs != start) {
+                level.buckets.push_back(empty_bucket(start, finer.first_byte));
+            }
+            level.buckets.back().merge(finer);
+        }
+    }
+    return std::move(rollups_);
 }

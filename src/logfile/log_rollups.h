@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "logfile/log_reader.h"
@@ -32,7 +33,7 @@ struct RollupBucket {
 
     // Counts a row of this interval whose line lies at [line_start, line_end) in the file.
     void add(const LogRecord& row, qint64 line_start, qint64 line_end);
-    // Adds the figures of another part of the same interval.
+    // Adds the figures of another part of this interval, or of an interval inside it.
     void merge(const RollupBucket& other);
 };
 
@@ -65,12 +66,17 @@ public:
     void merge(const SpacingEstimate& later);
     // The median spacing, or 0 before two rows were seen.
     qint64 interval_msecs() const;
+    // How many spacings the tally holds.
+    quint32 seen() const { return seen_; }
     const std::vector<std::pair<qint64, quint32>>& tally() const { return tally_; }
     void set_tally(std::vector<std::pair<qint64, quint32>> tally);
 
 private:
     std::vector<std::pair<qint64, quint32>> tally_;  // spacing, how often; sorted by spacing
     quint32 seen_ = 0;
+    // The median, asked for at every row: kept until the tally changes, which it stops doing
+    // once it is full.
+    mutable std::optional<qint64> median_;
 };
 
 // Rows farther apart than this are a gap, drawn as a break of the line: three intervals, and at
@@ -94,7 +100,20 @@ struct RecordingRollups {
     const RollupLevel& level(RollupResolution resolution) const {
         return levels[static_cast<int>(resolution)];
     }
-    void add(const LogRecord& row, qint64 line_start, qint64 line_end);
     // Appends the rollups of the part of the file that follows the part these hold.
     void append(const RecordingRollups& later);
+    void append(RecordingRollups&& later);
+};
+
+// Builds the rollups of rows read in one go. Each row is added to its minute only; the hours and
+// days are summed from the minutes at the end, so a row costs one bucket instead of one per level.
+class RollupBuilder {
+public:
+    explicit RollupBuilder(qint64 offset_secs);
+    void add(const LogRecord& row, qint64 line_start, qint64 line_end);
+    void skip_row() { ++rollups_.skipped_rows; }
+    RecordingRollups finish() &&;
+
+private:
+    RecordingRollups rollups_;
 };

@@ -28,6 +28,7 @@ ScanOutcome scan_log_part(QFile& file, qint64 begin, qint64 end, RecordingRollup
         outcome.error = log_unreadable_message(path, file.errorString());
         return outcome;
     }
+    RollupBuilder read(rollups.offset_secs);
     LogLineSplitter splitter;
     bool header_due = begin == 0;
     bool not_a_log = false;
@@ -60,13 +61,12 @@ ScanOutcome scan_log_part(QFile& file, qint64 begin, qint64 end, RecordingRollup
                 not_a_log = !is_log_header(line);
                 return;
             }
-            // Empty lines and a repeated header are not rows, so they do not count as skipped.
-            if (line.isEmpty() || is_log_header(line)) return;
             if (std::optional<LogRecord> row = parse_log_row(line)) {
-                rollups.add(*row, start, line_end);
+                read.add(*row, start, line_end);
                 if (visitor != nullptr) visitor->visit(*row);
-            } else {
-                ++rollups.skipped_rows;
+            } else if (!line.isEmpty() && !is_log_header(line)) {
+                // Empty lines and a repeated header are not rows, so they do not count as skipped.
+                read.skip_row();
             }
         });
         if (header_due && !could_be_log_header(splitter.torn_line())) not_a_log = true;
@@ -77,6 +77,7 @@ ScanOutcome scan_log_part(QFile& file, qint64 begin, qint64 end, RecordingRollup
         position += got;
         if (progress) progress(got);
     }
+    rollups.append(std::move(read).finish());
     outcome.end_offset = begin + splitter.consumed_bytes();
     return outcome;
 }

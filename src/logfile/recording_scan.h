@@ -46,7 +46,8 @@ using ScanProgress = std::function<void(qint64 bytes)>;
 
 // Reads the complete lines of `file` that start in [begin, end) (end < 0: up to the file's end)
 // into `rollups` and `visitor` (may be null). `begin` must be a line start; at 0 the first line
-// must be the log's header. A last line without its line feed is left for a later read.
+// must be the log's header. A last line without its line feed is left for a later read. The
+// rollups change only when the read succeeds.
 ScanOutcome scan_log_part(QFile& file, qint64 begin, qint64 end, RecordingRollups& rollups,
                           RowVisitor* visitor, const std::atomic<bool>* cancel = nullptr,
                           const ScanProgress& progress = {});

@@ -1,5 +1,5 @@
 // Reading the measurement log: one row at a time, and a week-long log (604 800 rows at 1 s) from
-// disk. The target is 2 million rows a second on one core.
+// disk, into records or into rollups. The target is 2 million rows a second on one core.
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "airquality/sensor_health_visitor.h"
 #include "logfile/log_reader.h"
 #include "logfile/log_row.h"
+#include "logfile/recording_scan.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ void BM_parse_rows_with_text(benchmark::State& state) {
     parse_rows(state, lines);
 }
 
-void BM_read_week_log(benchmark::State& state) {
+const QString& week_log_path() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file_path = dir.filePath(QStringLiteral("pm_log_20260323_000000.txt"));
@@ -80,6 +82,11 @@ void BM_read_week_log(benchmark::State& state) {
         for (const QByteArray& line : rows(604800, 1)) file.write(line + log_line_ending());
         return file_path;
     }();
+    return path;
+}
+
+void BM_read_week_log(benchmark::State& state) {
+    const QString& path = week_log_path();
     qint64 rows_read = 0;
     for (auto _ : state) {
         const LogReadResult result = read_log_file(path);
@@ -94,6 +101,26 @@ void BM_read_week_log(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * QFile(path).size());
 }
 
+// What the viewer does with a recording it has not seen before: rollups, and sensor health when
+// `state.range(0)` is 1.
+void BM_scan_week_log(benchmark::State& state) {
+    const QString& path = week_log_path();
+    const RowVisitorFactory visitors =
+        state.range(0) != 0 ? sensor_health_visitor_factory() : RowVisitorFactory();
+    qint64 rows_read = 0;
+    for (auto _ : state) {
+        const ScannedRecording scanned = scan_recording(path, 3600, visitors);
+        if (scanned.error || scanned.rollups.rows != 604800) {
+            state.SkipWithError("the week log did not scan whole");
+            return;
+        }
+        rows_read += scanned.rollups.rows;
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows_read), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * QFile(path).size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_parse_rows_1s_apart);
@@ -101,6 +128,7 @@ BENCHMARK(BM_parse_rows_1h_apart);
 BENCHMARK(BM_parse_rows_without_reading);
 BENCHMARK(BM_parse_rows_with_text);
 BENCHMARK(BM_read_week_log)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scan_week_log)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     std::printf("parse_log_row and read_log_file; target: 2000000 rows/s on one core\n");
