@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "logfile/large_page_allocator.h"
 #include "logfile/log_reader.h"
 
 // What a recording holds, per interval of time, without its rows: per series the count, sum,
@@ -46,7 +47,7 @@ inline constexpr std::array<qint64, ROLLUP_LEVELS> ROLLUP_INTERVAL_MSECS{60'000,
 // The intervals of one resolution that hold rows, in time order.
 struct RollupLevel {
     qint64 interval_msecs = 0;
-    std::vector<RollupBucket> buckets;
+    std::vector<RollupBucket, LargePageAllocator<RollupBucket>> buckets;
 
     // Adds a row; `offset_secs` is the zone's standard offset from UTC. Rows come in time order;
     // one from an earlier interval (the clock set back) joins that interval.

@@ -120,8 +120,8 @@ public:
     // `count` items copied once from the file's mapped pages, a few megabytes at a time, rather
     // than read into a vector that was zeroed first: for a long recording's minutes, that is most
     // of the load.
-    template <typename T>
-    bool items(std::vector<T>& out, quint64 count) {
+    template <typename T, typename Allocator>
+    bool items(std::vector<T, Allocator>& out, quint64 count) {
         static_assert(std::is_trivially_copyable_v<T>);
         constexpr quint64 SLICE = (8 << 20) / sizeof(T);
         char padding[BUCKET_ALIGNMENT];

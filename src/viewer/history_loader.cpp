@@ -7,6 +7,25 @@
 
 #include "logfile/rollup_cache.h"
 
+namespace {
+
+// A recording read, copied for another thread; the visitor's findings go across the way the cache
+// keeps them. Null when the visitor cannot take back what it saved.
+std::shared_ptr<ScannedRecording> copy_of(const ScannedRecording& scanned,
+                                          const RowVisitorFactory& visitor_factory) {
+    auto copy = std::make_shared<ScannedRecording>();
+    copy->rollups = scanned.rollups;
+    copy->end_offset = scanned.end_offset;
+    if (scanned.visitor) {
+        if (!visitor_factory) return nullptr;
+        copy->visitor = visitor_factory();
+        if (!copy->visitor->restore(scanned.visitor->save())) return nullptr;
+    }
+    return copy;
+}
+
+}  // namespace
+
 struct HistoryLoader::Run {
     Settings settings;
     std::atomic<bool> cancel{false};
@@ -158,7 +177,14 @@ void HistoryLoader::finish_file(const std::shared_ptr<Run>& run,
         if (job->key && key_after && key_after->size == job->key->size &&
             key_after->mtime_msecs == job->key->mtime_msecs &&
             !run->settings.cache_folder.isEmpty()) {
-            save_rollup_cache(run->settings.cache_folder, *job->key, *scanned);
+            // Writing the entry takes longer than copying what it holds: the copy is shown at
+            // once, and the entry written from the original after it.
+            if (auto shown = copy_of(*scanned, run->settings.visitor_factory)) {
+                report(run, job->path, std::move(shown), true);
+                done();
+                save_rollup_cache(run->settings.cache_folder, *job->key, *scanned);
+                return;
+            }
         }
     }
     report(run, job->path, std::move(scanned), true);

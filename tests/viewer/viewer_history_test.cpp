@@ -277,11 +277,14 @@ void ViewerHistoryTest::bad_cache_is_rebuilt() {
     const auto key = rollup_cache_key(older, standard_offset_secs());
     QVERIFY(!load_rollup_cache(rollup_cache_folder(), *key, {}));
 
-    HistoryModel model;
-    open_and_wait(model, dir.path());
-    QCOMPARE(model.history().rows(), qint64(3000));
-    QCOMPARE(rows_in_hours(*model.history().find(older)), qint64(2000));
-    // Written again, whole.
+    {
+        HistoryModel model;
+        open_and_wait(model, dir.path());
+        QCOMPARE(model.history().rows(), qint64(3000));
+        QCOMPARE(rows_in_hours(*model.history().find(older)), qint64(2000));
+    }
+    // Written again, whole, by the time the model is gone: entries are written after the
+    // recordings are shown.
     QVERIFY(load_rollup_cache(rollup_cache_folder(), *key, {}));
 }
 
