@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "logfile/log_local_time.h"
@@ -105,12 +106,15 @@ std::optional<qint64> parse_date(QByteArrayView date) {
 // parse_date() of the row before is kept per thread: rows of a day share their date.
 std::optional<qint64> parse_date_of_row(QByteArrayView date) {
     struct Previous {
-        QByteArray text;
+        std::array<char, 10> text{};
         std::optional<qint64> days;
     };
     thread_local Previous previous;
-    if (date != QByteArrayView(previous.text)) {
-        previous.text = date.toByteArray();
+    if (date.size() != 10) return std::nullopt;
+    // Ten bytes, compared as two overlapping words.
+    if (load_word(date.data()) != load_word(previous.text.data()) ||
+        load_word(date.data() + 2) != load_word(previous.text.data() + 2) || !previous.days) {
+        std::memcpy(previous.text.data(), date.data(), previous.text.size());
         previous.days = parse_date(date);
     }
     return previous.days;

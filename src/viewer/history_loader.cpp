@@ -110,9 +110,7 @@ void HistoryLoader::start_file(const std::shared_ptr<Run>& run, const QString& p
     const std::size_t parts = job->starts.size();
     job->parts.assign(parts, RecordingRollups(settings.offset_secs));
     job->outcomes.resize(parts);
-    for (std::size_t i = 0; i < parts; ++i) {
-        job->visitors.push_back(settings.visitor_factory ? settings.visitor_factory() : nullptr);
-    }
+    job->visitors.resize(parts);
     job->parts_left = static_cast<int>(parts);
     if (parts == 1) {
         scan_part(run, job, 0);
@@ -129,6 +127,9 @@ void HistoryLoader::scan_part(const std::shared_ptr<Run>& run, const std::shared
     QFile file(job->path);
     const bool last = part + 1 == job->starts.size();
     const qint64 end = last ? -1 : job->starts[part + 1];
+    // Made here, so the visitors of parts read side by side do not share a cache line: each is
+    // written at every row.
+    if (run->settings.visitor_factory) job->visitors[part] = run->settings.visitor_factory();
     job->outcomes[part] =
         scan_log_part(file, job->starts[part], end, job->parts[part], job->visitors[part].get(),
                       &run->cancel, [&](qint64 bytes) { count_bytes(run, bytes); });
