@@ -108,7 +108,7 @@ bool SensorHealthTracker::check_spacing(qint64 previous_msecs, qint64 msecs) {
         early_spacings_.append({previous_msecs, msecs});
         return true;
     }
-    resolve_early_spacings();
+    if (!early_spacings_.isEmpty()) resolve_early_spacings();
     if (msecs - previous_msecs <= gap_threshold_msecs(spacing_.interval_msecs())) return true;
     ended_.append({HealthFinding::Gap, previous_msecs, msecs, 0});
     return false;
@@ -123,12 +123,6 @@ void SensorHealthTracker::resolve_early_spacings() {
         if (!first_early_gap_msecs_) first_early_gap_msecs_ = from;
     }
     early_spacings_.clear();
-}
-
-void SensorHealthTracker::update_unchanged() {
-    if (run_.rows == 0 || run_.last_msecs - run_.first_msecs < UNCHANGED_MSECS) return;
-    open_[static_cast<int>(HealthFinding::Unchanged)] =
-        HealthEpisode{HealthFinding::Unchanged, run_.first_msecs, run_.last_msecs, run_.rows};
 }
 
 void SensorHealthTracker::end_run() {
@@ -146,9 +140,8 @@ void SensorHealthTracker::extend(HealthFinding kind, qint64 row_msecs) {
     }
 }
 
-void SensorHealthTracker::close(HealthFinding kind) {
+void SensorHealthTracker::close_open(HealthFinding kind) {
     std::optional<HealthEpisode>& episode = open_[static_cast<int>(kind)];
-    if (!episode) return;
     ended_.append(*episode);
     episode.reset();
 }

@@ -72,10 +72,19 @@ private:
     void resolve_early_spacings();
 
     void extend(HealthFinding kind, qint64 row_msecs);
-    void close(HealthFinding kind);
+    // Called for every row: most rows have nothing open to close.
+    void close(HealthFinding kind) {
+        if (open_[static_cast<int>(kind)]) close_open(kind);
+    }
+    void close_open(HealthFinding kind);
     void close_all();
     void end_run();
-    void update_unchanged();
+    void update_unchanged() {
+        if (run_.rows > 0 && run_.last_msecs - run_.first_msecs >= UNCHANGED_MSECS) {
+            open_[static_cast<int>(HealthFinding::Unchanged)] = HealthEpisode{
+                HealthFinding::Unchanged, run_.first_msecs, run_.last_msecs, run_.rows};
+        }
+    }
     // Takes the episode of `kind` that began with this tracker's first row out of its lists.
     std::optional<HealthEpisode> take_leading(HealthFinding kind);
 

@@ -5,9 +5,6 @@
 
 namespace {
 
-// Enough spacings for a steady median; a recording's interval does not change while it runs.
-constexpr quint32 SPACINGS_TALLIED = 1000;
-
 qint64 interval_start(qint64 msecs, qint64 interval_msecs, qint64 offset_secs) {
     const qint64 local = msecs + offset_secs * 1000;
     qint64 start = local - local % interval_msecs;
@@ -23,34 +20,6 @@ RollupBucket empty_bucket(qint64 start_msecs, qint64 line_start) {
 }
 
 }  // namespace
-
-void RollupBucket::add(const LogRecord& row, qint64 line_start, qint64 line_end) {
-    const auto at = static_cast<qint32>(row.msecs_since_epoch - start_msecs);
-    if (rows == 0) {
-        first_byte = line_start;
-        byte_count = static_cast<quint32>(line_end - line_start);
-        first_row_ms = last_row_ms = at;
-    } else {
-        const qint64 end = std::max(end_byte(), line_end);
-        first_byte = std::min(first_byte, line_start);
-        byte_count = static_cast<quint32>(end - first_byte);
-        first_row_ms = std::min(first_row_ms, at);
-        last_row_ms = std::max(last_row_ms, at);
-    }
-    ++rows;
-    for (int i = 0; i < ROLLUP_SERIES; ++i) {
-        if (row.kinds[i] != LogFieldKind::Number) continue;
-        const auto value = static_cast<float>(row.values[i]);
-        if (counts[i] == 0) {
-            mins[i] = maxs[i] = value;
-        } else {
-            mins[i] = std::min(mins[i], value);
-            maxs[i] = std::max(maxs[i], value);
-        }
-        ++counts[i];
-        sums[i] += row.values[i];
-    }
-}
 
 void RollupBucket::merge(const RollupBucket& other) {
     if (other.rows == 0) return;
@@ -85,17 +54,9 @@ void RollupBucket::merge(const RollupBucket& other) {
     }
 }
 
-void RollupLevel::add(const LogRecord& row, qint64 line_start, qint64 line_end,
-                      qint64 offset_secs) {
+void RollupLevel::add_to_other_interval(const LogRecord& row, qint64 line_start, qint64 line_end,
+                                        qint64 offset_secs) {
     const qint64 at = row.msecs_since_epoch;
-    // Rows come in time order: most fall into the last interval, found without a division.
-    if (!buckets.empty()) {
-        RollupBucket& last = buckets.back();
-        if (at >= last.start_msecs && at < last.start_msecs + interval_msecs) {
-            last.add(row, line_start, line_end);
-            return;
-        }
-    }
     const qint64 start = interval_start(at, interval_msecs, offset_secs);
     if (buckets.empty() || start > buckets.back().start_msecs) {
         buckets.push_back(empty_bucket(start, line_start));
@@ -142,9 +103,7 @@ void RollupLevel::append(const RollupLevel& later) {
     }
 }
 
-void SpacingEstimate::add(qint64 previous_msecs, qint64 msecs) {
-    if (seen_ >= SPACINGS_TALLIED) return;
-    const qint64 spacing = msecs - previous_msecs;
+void SpacingEstimate::tally(qint64 spacing) {
     if (spacing <= 0) return;  // a repeated second or the clock set back says nothing
     ++seen_;
     median_.reset();
@@ -160,12 +119,11 @@ void SpacingEstimate::add(qint64 previous_msecs, qint64 msecs) {
 
 void SpacingEstimate::merge(const SpacingEstimate& later) {
     for (const auto& [spacing, count] : later.tally_) {
-        for (quint32 i = 0; i < count && seen_ < SPACINGS_TALLIED; ++i) add(0, spacing);
+        for (quint32 i = 0; i < count && seen_ < TALLIED; ++i) add(0, spacing);
     }
 }
 
-qint64 SpacingEstimate::interval_msecs() const {
-    if (median_) return *median_;
+qint64 SpacingEstimate::median() const {
     median_ = 0;
     quint32 passed = 0;
     for (const auto& [spacing, count] : tally_) {
@@ -183,10 +141,6 @@ void SpacingEstimate::set_tally(std::vector<std::pair<qint64, quint32>> tally) {
     median_.reset();
     seen_ = 0;
     for (const auto& entry : tally_) seen_ += entry.second;
-}
-
-qint64 gap_threshold_msecs(qint64 interval_msecs) {
-    return std::max(3 * interval_msecs, interval_msecs + 2000);
 }
 
 RecordingRollups::RecordingRollups() : RecordingRollups(0) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -33,7 +34,33 @@ struct RollupBucket {
     qint64 end_byte() const { return first_byte + byte_count; }
 
     // Counts a row of this interval whose line lies at [line_start, line_end) in the file.
-    void add(const LogRecord& row, qint64 line_start, qint64 line_end);
+    void add(const LogRecord& row, qint64 line_start, qint64 line_end) {
+        const auto at = static_cast<qint32>(row.msecs_since_epoch - start_msecs);
+        if (rows == 0) {
+            first_byte = line_start;
+            byte_count = static_cast<quint32>(line_end - line_start);
+            first_row_ms = last_row_ms = at;
+        } else {
+            const qint64 end = std::max(end_byte(), line_end);
+            first_byte = std::min(first_byte, line_start);
+            byte_count = static_cast<quint32>(end - first_byte);
+            first_row_ms = std::min(first_row_ms, at);
+            last_row_ms = std::max(last_row_ms, at);
+        }
+        ++rows;
+        for (int i = 0; i < ROLLUP_SERIES; ++i) {
+            if (row.kinds[i] != LogFieldKind::Number) continue;
+            const auto value = static_cast<float>(row.values[i]);
+            if (counts[i] == 0) {
+                mins[i] = maxs[i] = value;
+            } else {
+                mins[i] = std::min(mins[i], value);
+                maxs[i] = std::max(maxs[i], value);
+            }
+            ++counts[i];
+            sums[i] += row.values[i];
+        }
+    }
     // Adds the figures of another part of this interval, or of an interval inside it.
     void merge(const RollupBucket& other);
 };
@@ -51,28 +78,48 @@ struct RollupLevel {
 
     // Adds a row; `offset_secs` is the zone's standard offset from UTC. Rows come in time order;
     // one from an earlier interval (the clock set back) joins that interval.
-    void add(const LogRecord& row, qint64 line_start, qint64 line_end, qint64 offset_secs);
+    void add(const LogRecord& row, qint64 line_start, qint64 line_end, qint64 offset_secs) {
+        // Most rows fall into the last interval, found without a division.
+        const qint64 at = row.msecs_since_epoch;
+        if (!buckets.empty() && at >= buckets.back().start_msecs &&
+            at < buckets.back().start_msecs + interval_msecs) {
+            buckets.back().add(row, line_start, line_end);
+        } else {
+            add_to_other_interval(row, line_start, line_end, offset_secs);
+        }
+    }
     // [first, last) of the buckets whose interval overlaps [from_msecs, to_msecs].
     std::pair<std::size_t, std::size_t> overlapping(qint64 from_msecs, qint64 to_msecs) const;
     // Appends the buckets of the rows that follow in the same recording, joining an interval
     // that both hold.
     void append(const RollupLevel& later);
+    // add() for a row that starts an interval or goes back to an earlier one.
+    void add_to_other_interval(const LogRecord& row, qint64 line_start, qint64 line_end,
+                               qint64 offset_secs);
 };
 
 // The interval between rows a recording was made with: the median spacing of its first rows,
 // kept as a small tally so parts of a file read apart can be joined.
 class SpacingEstimate {
 public:
-    void add(qint64 previous_msecs, qint64 msecs);
+    // Called at every row: once the tally is full, it returns at once.
+    void add(qint64 previous_msecs, qint64 msecs) {
+        if (seen_ < TALLIED) tally(msecs - previous_msecs);
+    }
     void merge(const SpacingEstimate& later);
     // The median spacing, or 0 before two rows were seen.
-    qint64 interval_msecs() const;
+    qint64 interval_msecs() const { return median_ ? *median_ : median(); }
     // How many spacings the tally holds.
     quint32 seen() const { return seen_; }
     const std::vector<std::pair<qint64, quint32>>& tally() const { return tally_; }
     void set_tally(std::vector<std::pair<qint64, quint32>> tally);
 
 private:
+    // Enough spacings for a steady median; a recording's interval does not change while it runs.
+    static constexpr quint32 TALLIED = 1000;
+    void tally(qint64 spacing);
+    qint64 median() const;
+
     std::vector<std::pair<qint64, quint32>> tally_;  // spacing, how often; sorted by spacing
     quint32 seen_ = 0;
     // The median, asked for at every row: kept until the tally changes, which it stops doing
@@ -82,7 +129,9 @@ private:
 
 // Rows farther apart than this are a gap, drawn as a break of the line: three intervals, and at
 // least two seconds more than one (rows written with a second's jitter are not a gap).
-qint64 gap_threshold_msecs(qint64 interval_msecs);
+inline qint64 gap_threshold_msecs(qint64 interval_msecs) {
+    return std::max(3 * interval_msecs, interval_msecs + 2000);
+}
 
 // Everything kept of one recording in memory.
 struct RecordingRollups {

@@ -117,38 +117,22 @@ public:
         bytes(&v, sizeof v);
         return v;
     }
-    // `count` items copied once from the file's mapped pages, a few megabytes at a time, rather
-    // than read into a vector that was zeroed first: for a long recording's minutes, that is most
-    // of the load.
+    // `count` items read straight into `out`, with room to grow: a recording followed after it
+    // came from the cache does not copy all its intervals to a larger vector with its first new
+    // minute.
     template <typename T, typename Allocator>
     bool items(std::vector<T, Allocator>& out, quint64 count) {
         static_assert(std::is_trivially_copyable_v<T>);
-        constexpr quint64 SLICE = (8 << 20) / sizeof(T);
         char padding[BUCKET_ALIGNMENT];
         if (!bytes(padding, padding_at(file_.pos()))) return false;
-        qint64 at = file_.pos();
         // More than the entry holds: damaged, and no allocation is made for it.
-        if (!ok_ || at + static_cast<qint64>(count * sizeof(T)) > file_.size()) return ok_ = false;
-        out.clear();
-        // Room to grow: a recording followed after it came from the cache does not copy all its
-        // intervals to a larger vector with its first new minute.
-        out.reserve(count + count / 16 + 1);
-        for (quint64 done = 0; done < count;) {
-            const quint64 n = std::min(SLICE, count - done);
-            const auto size = static_cast<qint64>(n * sizeof(T));
-            if (const uchar* mapped = file_.map(at, size)) {
-                checksum_.add_block(reinterpret_cast<const char*>(mapped), size);
-                const auto* first = reinterpret_cast<const T*>(mapped);
-                out.insert(out.end(), first, first + n);
-                file_.unmap(const_cast<uchar*>(mapped));
-            } else {
-                out.resize(done + n);
-                if (!file_.seek(at) || !bytes(out.data() + done, size)) return ok_ = false;
-            }
-            done += n;
-            at += size;
+        if (!ok_ || file_.pos() + static_cast<qint64>(count * sizeof(T)) > file_.size()) {
+            return ok_ = false;
         }
-        return ok_ = file_.seek(at);
+        out.clear();
+        out.reserve(count + count / 16 + 1);
+        out.resize(count);
+        return bytes(out.data(), static_cast<qint64>(count * sizeof(T)));
     }
     QByteArray blob() {
         const auto size = value<quint64>();

@@ -50,10 +50,17 @@ private:
 // Calls `on_paint` once, after the first paint of the chart that follows `arm()`.
 class NextPaint : public QObject {
 public:
-    NextPaint(QWidget* chart, std::function<void()> on_paint) : on_paint_(std::move(on_paint)) {
+    NextPaint(QWidget* chart, std::function<void()> on_paint)
+        : chart_(chart), on_paint_(std::move(on_paint)) {
         chart->installEventFilter(this);
     }
-    void arm() { armed_ = true; }
+    // A paint is asked for too: the chart paints only what changes its picture, so with nothing
+    // new to show it would never paint. Asked for after the replots already queued, so the paint
+    // shows them.
+    void arm() {
+        armed_ = true;
+        QTimer::singleShot(0, chart_, [chart = chart_] { chart->update(); });
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (armed_ && event->type() == QEvent::Paint) {
             armed_ = false;
@@ -63,6 +70,7 @@ public:
     }
 
 private:
+    QWidget* chart_;
     std::function<void()> on_paint_;
     bool armed_ = false;
 };
