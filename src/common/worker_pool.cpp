@@ -1,5 +1,14 @@
 #include "common/worker_pool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int BACKGROUND_NICE = 10;
+
+}  // namespace
+
 WorkerPool::WorkerPool(int threads) {
     threads_.reserve(threads);
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
@@ -28,6 +37,9 @@ void WorkerPool::submit(std::function<void()> task, int priority) {
 }
 
 void WorkerPool::work() {
+    // Tasks are background work: when a core is wanted by both, the thread that paints the
+    // window gets it. Best effort; a thread may always lower its own priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BACKGROUND_NICE);
     for (;;) {
         std::function<void()> task;
         {

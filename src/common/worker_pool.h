@@ -9,7 +9,9 @@
 
 // A fixed set of worker threads that run submitted tasks, the highest priority first and, within
 // one priority, in the order submitted. Tasks travel through a queue under a standard mutex, so
-// every hand-over is visible to ThreadSanitizer (Qt's own thread pool is not instrumented).
+// every hand-over is visible to ThreadSanitizer (Qt's own thread pool is not instrumented). The
+// workers run at a lower priority than the rest of the process, so a window stays responsive
+// while they keep every core busy.
 class WorkerPool {
 public:
     explicit WorkerPool(int threads);

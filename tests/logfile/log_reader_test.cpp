@@ -119,6 +119,17 @@ void LogReaderTest::row_is_parsed_data() {
     QTest::newRow("leap day") << QByteArray("7\t2028-02-29\t00:00:00\t1\t2\t3\t4\t5\t6") << true
                               << qint64(7) << local_msecs("2028-02-29", "00:00:00") << "NNNNNN"
                               << QList<double>{1, 2, 3, 4, 5, 6};
+    // Numbers of up to eight digits are read eight bytes at once, longer ones digit by digit.
+    QTest::newRow("eight and nine digits")
+        << QByteArray(
+               "12345678\t2026-01-31\t14:25:30\t12345678\t99999999\t0\t00000007\t"
+               "123456789\t1")
+        << true << qint64(12345678) << at << "NNNNNN"
+        << QList<double>{12345678, 99999999, 0, 7, 123456789, 1};
+    // The bytes on either side of the digits are text.
+    QTest::newRow("neighbours of digits")
+        << QByteArray("8\t2026-01-31\t14:25:30\t1:\t/1\t9;\t0?\t1@\t`") << true << qint64(8) << at
+        << "TTTTTT" << QList<double>{-1, -1, -1, -1, -1, -1};
     const auto malformed = [](const char* name, const QByteArray& line) {
         QTest::newRow(name) << line << false << qint64(0) << qint64(0) << QString()
                             << QList<double>();
@@ -132,6 +143,9 @@ void LogReaderTest::row_is_parsed_data() {
     malformed("empty index", "\t2026-01-31\t14:25:30\t1\t2\t3\t4\t5\t6");
     malformed("index too long", "1234567890123456789\t2026-01-31\t14:25:30\t1\t2\t3\t4\t5\t6");
     malformed("non-UTF-8 index", "\xff\t2026-01-31\t14:25:30\t1\t2\t3\t4\t5\t6");
+    malformed("colon in index", "1:\t2026-01-31\t14:25:30\t1\t2\t3\t4\t5\t6");
+    malformed("index of nine digits, one a slash",
+              "12345/789\t2026-01-31\t14:25:30\t1\t2\t3\t4\t5\t6");
     malformed("month 13", "1\t2026-13-01\t14:25:30\t1\t2\t3\t4\t5\t6");
     malformed("30 February", "1\t2026-02-30\t14:25:30\t1\t2\t3\t4\t5\t6");
     malformed("29 February of a common year", "1\t2026-02-29\t14:25:30\t1\t2\t3\t4\t5\t6");

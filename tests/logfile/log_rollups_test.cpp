@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "airquality/period_sums.h"
@@ -144,6 +145,7 @@ private slots:
     void rollups_match_a_plain_computation();
     void parts_joined_match_the_whole();
     void spacing_and_gap_threshold();
+    void large_arrays_keep_their_contents();
     void cache_gives_back_what_was_stored();
     void stale_or_damaged_cache_is_not_believed_data();
     void stale_or_damaged_cache_is_not_believed();
@@ -241,6 +243,37 @@ void LogRollupsTest::spacing_and_gap_threshold() {
     QCOMPARE(gap_threshold_msecs(1000), qint64(3000));
     QCOMPARE(gap_threshold_msecs(5000), qint64(15000));
     QCOMPARE(gap_threshold_msecs(500), qint64(2500));
+}
+
+// Arrays of 2 MB and more are mapped apart, in huge pages: what they hold survives growing from
+// the heap into a mapping and back, and a mapping starts on a 2 MB boundary.
+void LogRollupsTest::large_arrays_keep_their_contents() {
+    constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+    const auto bucket_of = [](std::size_t i) {
+        RollupBucket bucket;
+        bucket.start_msecs = static_cast<qint64>(i) * 60'000;
+        bucket.rows = static_cast<quint32>(i);
+        bucket.sums[5] = static_cast<double>(i) / 2;
+        return bucket;
+    };
+    std::vector<RollupBucket, LargePageAllocator<RollupBucket>> buckets;
+    const std::size_t count = 3 * HUGE_PAGE / sizeof(RollupBucket);
+    for (std::size_t i = 0; i < count; ++i) buckets.push_back(bucket_of(i));
+    QCOMPARE(reinterpret_cast<std::uintptr_t>(buckets.data()) % HUGE_PAGE, std::uintptr_t(0));
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RollupBucket& bucket = buckets[i];
+        const RollupBucket expected = bucket_of(i);
+        if (bucket.start_msecs != expected.start_msecs || bucket.rows != expected.rows ||
+            bucket.sums[5] != expected.sums[5]) {
+            ++wrong;
+        }
+    }
+    QCOMPARE(wrong, std::size_t(0));
+    buckets.resize(100);
+    buckets.shrink_to_fit();
+    QCOMPARE(buckets.back().start_msecs, bucket_of(99).start_msecs);
+    QCOMPARE(buckets.back().sums[5], bucket_of(99).sums[5]);
 }
 
 void LogRollupsTest::cache_gives_back_what_was_stored() {
