@@ -71,6 +71,10 @@ inline constexpr int ROLLUP_LEVELS = 3;
 inline constexpr std::array<qint64, ROLLUP_LEVELS> ROLLUP_INTERVAL_MSECS{60'000, 3'600'000,
                                                                          86'400'000};
 
+// The room a level's buckets are given when a recording is read whole: a recording followed
+// after that does not copy all its intervals to a larger vector with its first new interval.
+inline std::size_t with_room_to_grow(std::size_t buckets) { return buckets + buckets / 16 + 1; }
+
 // The intervals of one resolution that hold rows, in time order.
 struct RollupLevel {
     qint64 interval_msecs = 0;

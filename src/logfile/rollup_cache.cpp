@@ -117,9 +117,7 @@ public:
         bytes(&v, sizeof v);
         return v;
     }
-    // `count` items read straight into `out`, with room to grow: a recording followed after it
-    // came from the cache does not copy all its intervals to a larger vector with its first new
-    // minute.
+    // `count` items read straight into `out`, with room to grow.
     template <typename T, typename Allocator>
     bool items(std::vector<T, Allocator>& out, quint64 count) {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -130,7 +128,7 @@ public:
             return ok_ = false;
         }
         out.clear();
-        out.reserve(count + count / 16 + 1);
+        out.reserve(with_room_to_grow(count));
         out.resize(count);
         return bytes(out.data(), static_cast<qint64>(count * sizeof(T)));
     }

@@ -9,8 +9,9 @@
 
 namespace {
 
-// A recording read, copied for another thread; the visitor's findings go across the way the cache
-// keeps them. Null when the visitor cannot take back what it saved.
+// A recording read, copied to be written to the cache once the original is handed on; the
+// visitor's findings are copied the way the cache keeps them. Null when the visitor cannot take
+// back what it saved.
 std::shared_ptr<ScannedRecording> copy_of(const ScannedRecording& scanned,
                                           const RowVisitorFactory& visitor_factory) {
     auto copy = std::make_shared<ScannedRecording>();
@@ -163,8 +164,9 @@ void HistoryLoader::finish_file(const std::shared_ptr<Run>& run,
             for (int i = 0; i < ROLLUP_LEVELS; ++i) total[i] += part.levels[i].buckets.size();
         }
         scanned->rollups = std::move(job->parts[0]);
-        for (int i = 0; i < ROLLUP_LEVELS; ++i)
-            scanned->rollups.levels[i].buckets.reserve(total[i]);
+        for (int i = 0; i < ROLLUP_LEVELS; ++i) {
+            scanned->rollups.levels[i].buckets.reserve(with_room_to_grow(total[i]));
+        }
         scanned->visitor = std::move(job->visitors[0]);
         for (std::size_t i = 1; i < job->parts.size(); ++i) {
             scanned->rollups.append(job->parts[i]);
@@ -178,12 +180,12 @@ void HistoryLoader::finish_file(const std::shared_ptr<Run>& run,
         if (job->key && key_after && key_after->size == job->key->size &&
             key_after->mtime_msecs == job->key->mtime_msecs &&
             !run->settings.cache_folder.isEmpty()) {
-            // Writing the entry takes longer than copying what it holds: the copy is shown at
-            // once, and the entry written from the original after it.
-            if (auto shown = copy_of(*scanned, run->settings.visitor_factory)) {
-                report(run, job->path, std::move(shown), true);
+            // Writing the entry takes longer than copying what it holds: the recording is shown
+            // at once, and the entry written from the copy after it.
+            if (const auto to_save = copy_of(*scanned, run->settings.visitor_factory)) {
+                report(run, job->path, std::move(scanned), true);
                 done();
-                save_rollup_cache(run->settings.cache_folder, *job->key, *scanned);
+                save_rollup_cache(run->settings.cache_folder, *job->key, *to_save);
                 return;
             }
         }
