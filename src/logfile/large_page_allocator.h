@@ -31,7 +31,7 @@ public:
         const auto start = reinterpret_cast<std::uintptr_t>(mapped);
         const std::uintptr_t aligned = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
         if (aligned > start) munmap(mapped, aligned - start);
-        const std::size_t tail = start + size + HUGE_PAGE - (aligned + size);
+        const std::size_t tail = start + HUGE_PAGE - aligned;
         if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
         madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
         return reinterpret_cast<T*>(aligned);

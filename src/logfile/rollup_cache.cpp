@@ -19,7 +19,7 @@ constexpr quint64 MAX_BYTES = 1 << 28;
 
 static_assert(std::is_trivially_copyable_v<RollupBucket>);
 static_assert(sizeof(RollupBucket) == 152, "the cache stores buckets as they lie in memory");
-// Buckets start on an 8-byte boundary of the entry, so they can be copied from mapped pages.
+// Buckets start on an 8-byte boundary of the entry, as they do in memory (part of the format).
 constexpr qint64 BUCKET_ALIGNMENT = 8;
 static_assert(alignof(RollupBucket) <= BUCKET_ALIGNMENT &&
               sizeof(RollupBucket) % BUCKET_ALIGNMENT == 0);
