@@ -14,6 +14,7 @@ PACKAGES=(
   clang libfuzzer-14-dev libclang-rt-14-dev
   help2man lintian desktop-file-utils appstream dpkg-dev fakeroot file
   systemd
+  zlib1g-dev poppler-utils
 )
 
 missing=()
