@@ -1,0 +1,76 @@
+#include "patterns/pattern_csv.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <functional>
+
+#include "airquality/air_quality_note.h"
+
+const char HOUR_PROFILE_CSV_HEADER[] =
+    "hour_of_day,hours,pm2_5_mean,pm2_5_p25,pm2_5_p75,pm10_mean,pm10_p25,pm10_p75";
+const char WEEKDAY_PROFILE_CSV_HEADER[] =
+    "weekday,hours,pm2_5_mean,pm2_5_p25,pm2_5_p75,pm10_mean,pm10_p25,pm10_p75";
+const char EPISODES_CSV_HEADER[] = "start,end,minutes,peak_pm2_5,mean_pm2_5,exposure_ug_h_m3";
+
+namespace {
+
+QString decimals(const std::optional<double>& value, int places) {
+    return value ? QString::number(*value, 'f', places) : QString();
+}
+
+bool write_line(QIODevice& out, QString line) {
+    line += QStringLiteral("\r\n");
+    const QByteArray bytes = line.toUtf8();
+    return out.write(bytes) == bytes.size();
+}
+
+bool write_note(QIODevice& out) {
+    return write_line(out, QStringLiteral("# ") + QString::fromUtf8(UNCORRECTED_NOTE));
+}
+
+bool write_profile(QIODevice& out, const char* header, std::span<const ProfileBin> bins,
+                   const std::function<QString(int)>& label) {
+    if (!write_line(out, QString::fromUtf8(header))) return false;
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        QString line =
+            label(static_cast<int>(i)) + u',' + QString::number(bins[i].of(Pollutant::Pm2_5).hours);
+        for (const ProfileStats& stats : bins[i].pollutants) {
+            line += u',' + decimals(stats.mean, 1) + u',' + decimals(stats.p25, 1) + u',' +
+                    decimals(stats.p75, 1);
+        }
+        if (!write_line(out, line)) return false;
+    }
+    return write_note(out);
+}
+
+QString local_time_text(qint64 msecs) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+}  // namespace
+
+bool write_hour_profile_csv(QIODevice& out, std::span<const ProfileBin> hours) {
+    return write_profile(out, HOUR_PROFILE_CSV_HEADER, hours,
+                         [](int hour) { return QString::number(hour); });
+}
+
+bool write_weekday_profile_csv(QIODevice& out, std::span<const ProfileBin> weekdays) {
+    return write_profile(out, WEEKDAY_PROFILE_CSV_HEADER, weekdays, [](int day) {
+        return QLocale(QLocale::English).dayName(day + 1, QLocale::LongFormat);
+    });
+}
+
+bool write_episodes_csv(QIODevice& out, std::span<const Episode> episodes) {
+    if (!write_line(out, QString::fromUtf8(EPISODES_CSV_HEADER))) return false;
+    for (const Episode& episode : episodes) {
+        const QString line =
+            local_time_text(episode.start_msecs) + u',' + local_time_text(episode.end_msecs) +
+            u',' + QString::number(episode.minutes()) + u',' +
+            QString::number(episode.peak, 'f', 1) + u',' + QString::number(episode.mean, 'f', 1) +
+            u',' + QString::number(episode.exposure(), 'f', 1);
+        if (!write_line(out, line)) return false;
+    }
+    return write_note(out);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QIODevice>
+#include <span>
+
+#include "patterns/episodes.h"
+#include "patterns/profiles.h"
+
+// The profiles and episodes as CSV for spreadsheets: the exact header, one line per group or
+// episode (CRLF, as the other exports), and the note on the values as the last line.
+
+extern const char HOUR_PROFILE_CSV_HEADER[];
+extern const char WEEKDAY_PROFILE_CSV_HEADER[];
+extern const char EPISODES_CSV_HEADER[];
+
+// False when `out` refused a write.
+bool write_hour_profile_csv(QIODevice& out, std::span<const ProfileBin> hours);
+bool write_weekday_profile_csv(QIODevice& out, std::span<const ProfileBin> weekdays);
+// Times in ISO 8601, local time with its offset.
+bool write_episodes_csv(QIODevice& out, std::span<const Episode> episodes);
