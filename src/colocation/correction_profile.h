@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <optional>
+#include <span>
+#include <variant>
+
+#include "airquality/hourly_means.h"
+#include "colocation/colocation_metrics.h"
+
+// A correction learned from a co-location: per pollutant the 24-hour line sensor = m·reference + b,
+// undone as corrected = (sensor − b) / m, never below 0. It is applied to hourly means; the line
+// is linear, so every mean made from corrected hours is the corrected mean.
+
+struct CorrectionLine {
+    double slope = 1;
+    double intercept = 0;
+    double r2 = 0;
+    qint64 pairs = 0;
+};
+
+struct CorrectionProfile {
+    QString reference;  // what the sensor was compared with
+    SeriesSet series = SeriesSet::Atm;
+    qint64 from_msecs = 0;  // the co-location's period
+    qint64 to_msecs = 0;
+    std::array<std::optional<CorrectionLine>, 2> lines;  // by pollutant_index
+
+    // "corrected against REFERENCE (R² 0.93, 2026-12-01)": the R² of PM2.5 (else PM10) and the
+    // co-location's last day.
+    QString label() const;
+};
+
+// From the 24-hour fits of a co-location; nullopt without one.
+std::optional<CorrectionProfile> correction_from(const Colocation& colocation,
+                                                 const QString& reference, SeriesSet series);
+
+double corrected_value(const CorrectionLine& line, double value);
+
+// Corrects the PM2.5 and PM10 means of the profile's series.
+void apply_correction(const CorrectionProfile& profile, std::span<HourlyMeans> hours);
+
+QByteArray correction_json(const CorrectionProfile& profile);
+// The profile, or why not in words that start with `name`.
+std::variant<CorrectionProfile, QString> correction_from_json(const QByteArray& json,
+                                                              const QString& name);
+std::variant<CorrectionProfile, QString> load_correction(const QString& path);
+// Writes the profile (its folder made if missing), replacing the file only once it is whole.
+// nullopt on success, otherwise why not, starting with the path.
+std::optional<QString> save_correction(const CorrectionProfile& profile, const QString& path);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "airquality/hourly_means.h"
+#include "airquality/series_choice.h"
+
+// What a reference file gave, ready to be paired with the sensor: its hourly means in the same
+// shape as the sensor's (the ATM columns hold the reference's PM2.5 and PM10), or, for data that
+// comes only as daily values, those days.
+
+constexpr SeriesSet REFERENCE_COLUMNS = SeriesSet::Atm;
+constexpr std::array<Pollutant, 2> POLLUTANTS{Pollutant::Pm2_5, Pollutant::Pm10};
+constexpr int pollutant_index(Pollutant pollutant) { return pollutant == Pollutant::Pm2_5 ? 0 : 1; }
+
+// "pm2_5" or "pm10", as the exports and the profile name them.
+QString pollutant_key(Pollutant pollutant);
+
+struct TimedValue {
+    qint64 start_msecs = 0;
+    double value = 0;
+};
+
+// What was left out of a reference file, and why.
+struct ReferenceSkips {
+    qint64 flagged = 0;           // non-numeric values (flags such as "NaN", "<LOD", "invalid")
+    qint64 negative = 0;          // values below zero
+    qint64 duplicates = 0;        // a second value for a time (or an hour) already given
+    qint64 bad_rows = 0;          // rows whose time could not be read, or too short
+    qint64 incomplete_hours = 0;  // hours of finer values with less than 75 % of them
+};
+
+enum class ReferenceKind { OpenAq, Csv, Logs };
+
+struct ReferenceData {
+    QString name;  // the station (OpenAQ's location) or the file or folder name
+    ReferenceKind kind = ReferenceKind::Csv;
+    bool daily_only = false;         // values a day apart: only the 24-hour comparison can be made
+    qint64 spacing_msecs = 0;        // the spacing of the file's values
+    std::vector<HourlyMeans> hours;  // sorted; a value in the ATM columns where the file has one
+    std::array<std::vector<TimedValue>, 2> days;  // daily values of daily-only data, by pollutant
+    std::array<qint64, 2> values{};               // values read per pollutant
+    ReferenceSkips skipped;
+
+    bool has(Pollutant pollutant) const { return values[pollutant_index(pollutant)] > 0; }
+};
+
+// A value of a reference file: when it was measured (start or end of its interval, as the file
+// says) and for which pollutant.
+struct StampedValue {
+    qint64 stamp_msecs = 0;
+    Pollutant pollutant = Pollutant::Pm2_5;
+    double value = 0;
+};
+
+enum class StampMarks { Start, End };
+
+// Turns the values of a file into hourly means (finer values with the sensor's 75 % rule; hourly
+// values as they are) or daily values. Exact duplicates and second values for an hour or a day
+// are skipped and counted into `skipped`. Hours and days are those of local standard time
+// (`offset_secs`), as the sensor's are.
+void place_reference_values(std::vector<StampedValue> values, StampMarks marks, qint64 offset_secs,
+                            ReferenceData& reference);

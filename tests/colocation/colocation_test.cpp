@@ -1,0 +1,408 @@
+#include <zlib.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+#include "airquality/period_sums.h"
+#include "colocation/colocation_metrics.h"
+#include "colocation/correction_profile.h"
+#include "colocation/reference_file.h"
+
+namespace {
+
+constexpr int ATM_PM2_5 = 4;
+constexpr int ATM_PM10 = 5;
+constexpr qint64 BERLIN_OFFSET = 3600;
+
+qint64 utc_msecs(const char* iso) {
+    return QDateTime::fromString(QLatin1String(iso), Qt::ISODate).toMSecsSinceEpoch();
+}
+
+HourlyMeans atm_hour(qint64 start, double pm25, std::optional<double> pm10 = {},
+                     bool valid = true) {
+    HourlyMeans hour;
+    hour.start_msecs = start;
+    hour.means[ATM_PM2_5] = pm25;
+    hour.valid[ATM_PM2_5] = valid;
+    if (pm10) {
+        hour.means[ATM_PM10] = *pm10;
+        hour.valid[ATM_PM10] = valid;
+    }
+    return hour;
+}
+
+// The same reference hours every run: a day's rise and fall with a slow drift across days.
+double reference_at(int hour) {
+    return 8.0 + 6.0 * std::sin(hour * 0.26) + 1.0 * (hour / 24 % 17) + 0.01 * (hour % 5);
+}
+// Noise that does not follow the reference.
+double noise_at(int hour) { return 1.3 * std::sin(hour * 2.17 + 0.4); }
+
+struct Plain {
+    double slope, intercept, r2, rmse, nrmse_percent, mean_bias;
+};
+
+// The textbook sums, written out apart from the library's centred form.
+Plain plain_fit(const std::vector<std::pair<double, double>>& pairs) {
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, se = 0, sb = 0;
+    for (const auto& [x, y] : pairs) {
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        syy += y * y;
+        sxy += x * y;
+        se += (y - x) * (y - x);
+        sb += y - x;
+    }
+    const double n = static_cast<double>(pairs.size());
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double r = (n * sxy - sx * sy) / std::sqrt((n * sxx - sx * sx) * (n * syy - sy * sy));
+    const double rmse = std::sqrt(se / n);
+    return {slope, (sy - slope * sx) / n, r * r, rmse, rmse / (sx / n) * 100, sb / n};
+}
+
+void compare(const FitMetrics& fit, const Plain& plain, qint64 pairs) {
+    QCOMPARE(fit.pairs, pairs);
+    for (const auto& [got, want] :
+         {std::pair{fit.slope, plain.slope}, std::pair{fit.intercept, plain.intercept},
+          std::pair{fit.r2, plain.r2}, std::pair{fit.rmse, plain.rmse},
+          std::pair{fit.nrmse_percent, plain.nrmse_percent},
+          std::pair{fit.mean_bias, plain.mean_bias}}) {
+        QVERIFY2(std::abs(got - want) < 1e-9 * std::max(1.0, std::abs(want)),
+                 qPrintable(QStringLiteral("%1 against %2").arg(got).arg(want)));
+    }
+}
+
+gzFile open_gz(const QString& path) { return gzopen(QFile::encodeName(path).constData(), "wb"); }
+
+}  // namespace
+
+class ColocationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // sensor = a × reference + b + noise over 40 days of hours, one hour not valid and one day
+    // with too few valid hours: the fits at both averagings against the plain sums.
+    void metrics_match_a_plain_computation() {
+        constexpr double A = 1.5, B = 3.0;
+        constexpr int DAYS = 40;
+        const qint64 first = utc_msecs("2026-01-04T23:00:00Z");  // Berlin's standard midnight
+        std::vector<HourlyMeans> sensor, reference;
+        std::vector<std::pair<double, double>> hourly, daily;
+        for (int day = 0; day < DAYS; ++day) {
+            double y_sum = 0;
+            int valid = 0;
+            double x_day = 0;
+            for (int h = 0; h < 24; ++h) {
+                const int i = day * 24 + h;
+                const double x = reference_at(i), y = A * x + B + noise_at(i);
+                // Day 7 has only 12 valid hours; hour 30 alone is not valid.
+                const bool counts = !(day == 7 && h >= 12) && i != 30;
+                sensor.push_back(atm_hour(first + i * MSECS_PER_HOUR, y, {}, counts));
+                reference.push_back(atm_hour(first + i * MSECS_PER_HOUR, x, x * 2));
+                x_day += x / 24;
+                if (!counts) continue;
+                hourly.emplace_back(x, y);
+                y_sum += y;
+                ++valid;
+            }
+            // The reference's day is all of its 24 hours.
+            if (valid >= 18) daily.emplace_back(x_day, y_sum / valid);
+        }
+        const Colocation colocation =
+            colocate(side_means(sensor, SeriesSet::Atm, BERLIN_OFFSET),
+                     side_means(reference, SeriesSet::Atm, BERLIN_OFFSET), false);
+
+        const ColocationResult* hour = colocation.find(Pollutant::Pm2_5, Averaging::Hour);
+        const ColocationResult* day = colocation.find(Pollutant::Pm2_5, Averaging::Day);
+        QVERIFY(hour && hour->fit && day && day->fit);
+        compare(*hour->fit, plain_fit(hourly), static_cast<qint64>(hourly.size()));
+        compare(*day->fit, plain_fit(daily), DAYS - 1);
+        QVERIFY(std::abs(day->fit->slope - A) < 0.1);
+        QVERIFY(!hour->targets);
+        QVERIFY(day->targets && !day->targets->slope && day->targets->intercept);
+        QCOMPARE(colocation.pm25_days, qint64(DAYS - 1));
+        QVERIFY(colocation.enough_days());
+        QCOMPARE(*colocation.from_msecs, first);
+        QCOMPARE(*colocation.to_msecs, first + DAYS * MSECS_PER_DAY);
+        // The sensor has no PM10: the reference's PM10 pairs with nothing.
+        const ColocationResult* pm10 = colocation.find(Pollutant::Pm10, Averaging::Day);
+        QVERIFY(pm10 && pm10->pairs.empty() && !pm10->fit);
+    }
+
+    void epa_targets_at_their_edges_data() {
+        QTest::addColumn<double>("slope");
+        QTest::addColumn<double>("intercept");
+        QTest::addColumn<double>("r2");
+        QTest::addColumn<double>("rmse");
+        QTest::addColumn<double>("nrmse");
+        QTest::addColumn<QString>("met");  // slope, intercept, r2, error as 1/0
+        QTest::newRow("all met at the edges") << 1.35 << -5.0 << 0.70 << 7.0 << 50.0 << "1111";
+        QTest::newRow("just outside") << 0.64 << 5.1 << 0.69 << 7.1 << 30.1 << "0000";
+        QTest::newRow("NRMSE saves the error") << 1.0 << 0.0 << 0.9 << 9.0 << 30.0 << "1111";
+    }
+    void epa_targets_at_their_edges() {
+        QFETCH(double, slope);
+        QFETCH(double, intercept);
+        QFETCH(double, r2);
+        QFETCH(double, rmse);
+        QFETCH(double, nrmse);
+        QFETCH(QString, met);
+        const TargetsMet targets = epa_targets({30, slope, intercept, r2, rmse, nrmse, 0});
+        const QString got = QString::number(targets.slope) + QString::number(targets.intercept) +
+                            QString::number(targets.r2) + QString::number(targets.error);
+        QCOMPARE(got, met);
+    }
+
+    // Two sensors: (10, 12), (20, 18), (30, 30) → squares 4 over 3·2 − 1, mean 20.
+    void precision_between_two_sensors() {
+        const std::vector<Pair> days{{0, 10, 12}, {1, 20, 18}, {2, 30, 30}};
+        const std::optional<Precision> precision = precision_of(days);
+        QVERIFY(precision);
+        QCOMPARE(precision->days, qint64(3));
+        QVERIFY(std::abs(precision->sd - std::sqrt(0.8)) < 1e-12);
+        QVERIFY(std::abs(precision->cv_percent - std::sqrt(0.8) / 20 * 100) < 1e-12);
+        QVERIFY(precision->met);
+        QVERIFY(!precision_of({}));
+    }
+
+    void reference_files_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("options");  // time|pm25|pm10|zone|start/end
+        QTest::addColumn<QString>("error");    // a part of the message, or empty
+        QTest::addColumn<QString>("first");    // first hour (UTC) with a PM2.5 or PM10 value
+        QTest::addColumn<QString>("values");   // "pm25 pm10 flagged negative duplicates incomplete"
+        QTest::addColumn<double>("first_value");
+
+        const QByteArray openaq_header =
+            "location_id,sensors_id,location,datetime,lat,lon,parameter,units,value\n";
+        QTest::newRow("OpenAQ, stamps end the hour, with offsets")
+            << openaq_header +
+                   "2993,7,\"Berlin, Mitte\",2026-01-05T01:00:00+01:00,52.5,13.4,pm25,µg/m³,11.5\n"
+                   "2993,8,\"Berlin, Mitte\",2026-01-05T01:00:00+01:00,52.5,13.4,pm10,µg/m³,20\n"
+                   "2993,9,\"Berlin, Mitte\",2026-01-05T01:00:00+01:00,52.5,13.4,temperature,c,3\n"
+                   "2993,7,\"Berlin, Mitte\",2026-01-05T02:00:00+01:00,52.5,13.4,pm25,µg/m³,12.5\n"
+            << ""
+            << ""
+            << "2026-01-04T23:00:00Z"
+            << "2 1 0 0 0 0" << 11.5;
+        QTest::newRow("OpenAQ in other units")
+            << openaq_header + "1,7,X,2026-01-05T01:00:00+01:00,0,0,pm25,ppm,11\n"
+            << ""
+            << "ppm, not µg/m³ (column units)"
+            << ""
+            << "" << 0.0;
+        QTest::newRow("generic, ISO with an offset")
+            << QByteArray(
+                   "time,pm2.5,PM10\n2026-01-05T00:00:00Z,7,9\n"
+                   "2026-01-05T01:00:00Z,8,\n")
+            << ""
+            << ""
+            << "2026-01-05T00:00:00Z"
+            << "2 1 0 0 0 0" << 7.0;
+        QTest::newRow("date and time columns, no offset, --ref-zone")
+            << QByteArray("Date,Time,PM2.5 (ug/m3)\n2026-01-05,00:00,10\n2026-01-05,01:00,11\n")
+            << "|||America/New_York|"
+            << ""
+            << "2026-01-05T05:00:00Z"
+            << "2 0 0 0 0 0" << 10.0;
+        QTest::newRow("semicolons, decimal commas, dotted dates, 24:00 ending the hour")
+            << QByteArray(
+                   "Datum;Uhrzeit;PM10 [µg/m³]\n05.01.2026;23:00;12,5\n"
+                   "05.01.2026;24:00;13,5\n")
+            << "|||+01:00|end"
+            << ""
+            << "2026-01-05T21:00:00Z"
+            << "0 2 0 0 0 0" << 12.5;
+        QTest::newRow("a column in other units")
+            << QByteArray("timestamp,PM2.5 (mg/m3)\n2026-01-05T00:00:00Z,0.01\n") << ""
+            << "mg/m3"
+            << ""
+            << "" << 0.0;
+        QTest::newRow("flags and negatives skipped and counted")
+            << QByteArray(
+                   "timestamp,pm25\n2026-01-05T00:00:00Z,NaN\n2026-01-05T01:00:00Z,<LOD\n"
+                   "2026-01-05T02:00:00Z,-3\n2026-01-05T03:00:00Z,4\n"
+                   "2026-01-05T04:00:00Z,5\n")
+            << ""
+            << ""
+            << "2026-01-05T03:00:00Z"
+            << "2 0 2 1 0 0" << 4.0;
+        QTest::newRow("duplicate hours, the same instant written two ways")
+            << QByteArray(
+                   "timestamp,pm25\n2026-01-05T00:00:00Z,4\n2026-01-05T01:00:00+01:00,9\n"
+                   "2026-01-05T01:00:00Z,5\n2026-01-05T01:05:00Z,6\n")
+            << ""
+            << ""
+            << "2026-01-05T00:00:00Z"
+            << "2 0 0 0 2 0" << 4.0;
+        QTest::newRow("10-minute values: hourly means, the second hour under 75 %")
+            << QByteArray(
+                   "timestamp,pm25\n"
+                   "2026-01-05T00:00:00Z,1\n2026-01-05T00:10:00Z,2\n"
+                   "2026-01-05T00:20:00Z,3\n2026-01-05T00:30:00Z,4\n"
+                   "2026-01-05T00:40:00Z,5\n2026-01-05T00:50:00Z,6\n"
+                   "2026-01-05T01:00:00Z,1\n2026-01-05T01:10:00Z,1\n"
+                   "2026-01-05T01:20:00Z,1\n2026-01-05T01:30:00Z,1\n")
+            << ""
+            << ""
+            << "2026-01-05T00:00:00Z"
+            << "10 0 0 0 0 1" << 3.5;
+        QTest::newRow("named columns")
+            << QByteArray("when;fem_a;fem_b\n2026-01-05 00:00;3;4\n2026-01-05 01:00;5;6\n")
+            << "when|fem_a|fem_b|UTC|"
+            << ""
+            << "2026-01-05T00:00:00Z"
+            << "2 2 0 0 0 0" << 3.0;
+        QTest::newRow("a named column that is not there")
+            << QByteArray("time,pm25\n2026-01-05 00:00,3\n") << "|fem_a|||"
+            << "no column named"
+            << ""
+            << "" << 0.0;
+        QTest::newRow("no time column") << QByteArray("site,pm25\nA,3\n") << ""
+                                        << "no time column"
+                                        << ""
+                                        << "" << 0.0;
+        QTest::newRow("no usable value")
+            << QByteArray("timestamp,pm25\n2026-01-05T00:00:00Z,n/a\n") << ""
+            << "no usable"
+            << ""
+            << "" << 0.0;
+    }
+    void reference_files() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, options);
+        QFETCH(QString, error);
+        QFETCH(QString, first);
+        QFETCH(QString, values);
+        QFETCH(double, first_value);
+        const QStringList parts = options.split(u'|');
+        ReferenceOptions given;
+        if (parts.size() == 5) {
+            given = {parts[0], parts[1], parts[2], parts[3], std::nullopt};
+            if (parts[4] == u"end") given.marks = StampMarks::End;
+        }
+        const ReferenceRead read =
+            parse_reference_text(text, QStringLiteral("ref.csv"), given, BERLIN_OFFSET);
+        if (!error.isEmpty()) {
+            const QString* message = std::get_if<QString>(&read);
+            QVERIFY2(message && message->startsWith(u"ref.csv: ") && message->contains(error),
+                     message ? qPrintable(*message) : "read without an error");
+            return;
+        }
+        const auto* data = std::get_if<ReferenceData>(&read);
+        if (data == nullptr) QFAIL(qPrintable(std::get<QString>(read)));
+        const ReferenceSkips& s = data->skipped;
+        QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                     .arg(data->values[0])
+                     .arg(data->values[1])
+                     .arg(s.flagged)
+                     .arg(s.negative)
+                     .arg(s.duplicates)
+                     .arg(s.incomplete_hours),
+                 values);
+        QVERIFY(!data->hours.empty());
+        const HourlyMeans& hour = data->hours.front();
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(hour.start_msecs, Qt::UTC).toString(Qt::ISODate),
+                 first);
+        const int column = data->values[0] > 0 ? ATM_PM2_5 : ATM_PM10;
+        QCOMPARE(hour.means[column].value_or(-1), first_value);
+        QCOMPARE(hour.valid[column], true);
+    }
+
+    void daily_values_allow_the_daily_comparison_only() {
+        const ReferenceRead read =
+            parse_reference_text("date,pm25\n2026-01-05,10\n2026-01-06,12\n2026-01-07,x\n",
+                                 QStringLiteral("d.csv"), {}, BERLIN_OFFSET);
+        const auto* data = std::get_if<ReferenceData>(&read);
+        QVERIFY(data);
+        QVERIFY(data->daily_only);
+        QVERIFY(data->hours.empty());
+        QCOMPARE(data->days[0].size(), std::size_t(2));
+        QCOMPARE(data->days[0][1].start_msecs, utc_msecs("2026-01-05T23:00:00Z"));
+        const SideMeans means = reference_means(*data, BERLIN_OFFSET);
+        QVERIFY(means.hours[0].empty());
+        std::vector<HourlyMeans> sensor;
+        for (int h = 0; h < 48; ++h) {
+            sensor.push_back(
+                atm_hour(utc_msecs("2026-01-04T23:00:00Z") + h * MSECS_PER_HOUR, h < 24 ? 20 : 24));
+        }
+        const Colocation colocation =
+            colocate(side_means(sensor, SeriesSet::Atm, BERLIN_OFFSET), means, false);
+        QCOMPARE(colocation.results.size(), std::size_t(1));
+        QCOMPARE(colocation.results[0].averaging, Averaging::Day);
+        QCOMPARE(colocation.results[0].fit->slope, 2.0);
+        QVERIFY(!colocation.enough_days());
+    }
+
+    // A gzipped file reads as the plain one; a missing file is named.
+    void gzipped_files_and_missing_ones() {
+        QTemporaryDir dir;
+        const QByteArray text = "timestamp,pm25\n2026-01-05T00:00:00Z,4\n2026-01-05T01:00:00Z,5\n";
+        const QString path = dir.filePath(QStringLiteral("ref.csv.gz"));
+        gzFile file = open_gz(path);
+        QVERIFY(file != nullptr);
+        QCOMPARE(gzwrite(file, text.constData(), static_cast<unsigned>(text.size())),
+                 static_cast<int>(text.size()));
+        QCOMPARE(gzclose(file), Z_OK);
+        const ReferenceRead read = read_reference_file(path, {}, BERLIN_OFFSET);
+        const auto* data = std::get_if<ReferenceData>(&read);
+        QVERIFY(data);
+        QCOMPARE(data->name, QStringLiteral("ref.csv.gz"));
+        QCOMPARE(data->hours.size(), std::size_t(2));
+        QCOMPARE(data->hours[1].means[ATM_PM2_5].value_or(-1), 5.0);
+        const ReferenceRead missing =
+            read_reference_file(dir.filePath(QStringLiteral("none.csv")), {}, BERLIN_OFFSET);
+        QVERIFY(std::get<QString>(missing).endsWith(u"none.csv: no such file"));
+    }
+
+    // A profile saved and loaded again corrects as (x − b) / m, and never below 0.
+    void correction_profile_round_trip() {
+        const qint64 first = utc_msecs("2026-01-04T23:00:00Z");
+        std::vector<HourlyMeans> sensor, reference;
+        for (int i = 0; i < 24 * 3; ++i) {
+            const double x = 5 + i % 7 + i / 24;
+            sensor.push_back(atm_hour(first + i * MSECS_PER_HOUR, 2 * x + 4, 3 * x));
+            reference.push_back(atm_hour(first + i * MSECS_PER_HOUR, x, x));
+        }
+        const Colocation colocation =
+            colocate(side_means(sensor, SeriesSet::Atm, BERLIN_OFFSET),
+                     side_means(reference, SeriesSet::Atm, BERLIN_OFFSET), false);
+        const std::optional<CorrectionProfile> made =
+            correction_from(colocation, QStringLiteral("Berlin Mitte"), SeriesSet::Atm);
+        QVERIFY(made && made->lines[0] && made->lines[1]);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("quellaris/correction.json"));
+        QVERIFY(!save_correction(*made, path));
+        const auto loaded = load_correction(path);
+        const auto* profile = std::get_if<CorrectionProfile>(&loaded);
+        QVERIFY(profile);
+        QCOMPARE(profile->label(), QStringLiteral("corrected against Berlin Mitte (R² 1.00, "
+                                                  "2026-01-07)"));
+        QVERIFY(std::abs(profile->lines[0]->slope - 2) < 1e-9);
+        QVERIFY(std::abs(profile->lines[0]->intercept - 4) < 1e-9);
+        QCOMPARE(profile->from_msecs, first);
+
+        std::vector<HourlyMeans> hours{atm_hour(first, 24, 30), atm_hour(first, 1, 0)};
+        hours[0].means[1] = 24;  // STD PM2.5: not the profile's series
+        apply_correction(*profile, hours);
+        QVERIFY(std::abs(*hours[0].means[ATM_PM2_5] - 10) < 1e-9);
+        QVERIFY(std::abs(*hours[0].means[ATM_PM10] - 10) < 1e-9);
+        QCOMPARE(*hours[0].means[1], 24.0);
+        QCOMPARE(*hours[1].means[ATM_PM2_5], 0.0);
+
+        for (const QByteArray& bad :
+             {QByteArray("{\"kind\":\"quellaris-correction\",\"version\":1,\"series\":\"atm\","
+                         "\"pm2_5\":{\"slope\":0,\"intercept\":1}}"),
+              QByteArray("{\"kind\":\"quellaris-correction\",\"version\":1,\"series\":\"atm\"}"),
+              QByteArray("{\"kind\":\"other\"}"), QByteArray("not json")}) {
+            const auto refused = correction_from_json(bad, QStringLiteral("c.json"));
+            QVERIFY2(std::holds_alternative<QString>(refused), bad.constData());
+            QVERIFY(std::get<QString>(refused).startsWith(u"c.json: "));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ColocationTest)
+#include "colocation_test.moc"
