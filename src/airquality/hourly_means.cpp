@@ -2,24 +2,21 @@
 
 #include <algorithm>
 
-double hourly_coverage(qint64 values, qint64 interval_msecs) {
-    return std::min(1.0, static_cast<double>(values) * static_cast<double>(interval_msecs) /
-                             static_cast<double>(MSECS_PER_HOUR));
+double hourly_coverage(qint64 measured_msecs) {
+    return std::min(1.0, static_cast<double>(measured_msecs) / static_cast<double>(MSECS_PER_HOUR));
 }
 
-bool is_valid_hour(qint64 values, qint64 interval_msecs) {
-    return 4 * values * interval_msecs >= 3 * MSECS_PER_HOUR;
-}
+bool is_valid_hour(qint64 measured_msecs) { return 4 * measured_msecs >= 3 * MSECS_PER_HOUR; }
 
-HourlyMeans hourly_means(const PeriodSums& hour, qint64 interval_msecs) {
+HourlyMeans hourly_means(const PeriodSums& hour) {
     HourlyMeans result;
     result.start_msecs = hour.start_msecs;
     result.rows = hour.rows;
     for (int i = 0; i < PM_SERIES_COUNT; ++i) {
         const qint64 count = hour.counts[i];
         if (count > 0) result.means[i] = hour.sums[i] / static_cast<double>(count);
-        result.coverage[i] = hourly_coverage(count, interval_msecs);
-        result.valid[i] = count > 0 && is_valid_hour(count, interval_msecs);
+        result.coverage[i] = hourly_coverage(hour.measured_msecs[i]);
+        result.valid[i] = count > 0 && is_valid_hour(hour.measured_msecs[i]);
     }
     return result;
 }

@@ -17,9 +17,9 @@ struct HourlyMeans {
     std::array<bool, PM_SERIES_COUNT> valid{};
 };
 
-// min(1, values·Δ / 1 h), Δ being the recording interval.
-double hourly_coverage(qint64 values, qint64 interval_msecs);
+// min(1, measured / 1 h), measured being Σ values × Δ of the recording each came from.
+double hourly_coverage(qint64 measured_msecs);
 // Coverage of at least 0.75, decided on whole numbers: with 1-s rows 2700 values count, 2699 not.
-bool is_valid_hour(qint64 values, qint64 interval_msecs);
+bool is_valid_hour(qint64 measured_msecs);
 
-HourlyMeans hourly_means(const PeriodSums& hour, qint64 interval_msecs);
+HourlyMeans hourly_means(const PeriodSums& hour);

@@ -3,12 +3,13 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-void PeriodSums::add(const LogRecord& record) {
+void PeriodSums::add(const LogRecord& record, qint64 interval_msecs) {
     ++rows;
     for (std::size_t i = 0; i < counts.size(); ++i) {
         if (record.kinds[i] != LogFieldKind::Number) continue;
         ++counts[i];
         sums[i] += record.values[i];
+        measured_msecs[i] += interval_msecs;
     }
 }
 
@@ -17,16 +18,18 @@ void PeriodSums::merge(const PeriodSums& other) {
     for (std::size_t i = 0; i < counts.size(); ++i) {
         counts[i] += other.counts[i];
         sums[i] += other.sums[i];
+        measured_msecs[i] += other.measured_msecs[i];
     }
 }
 
-PeriodSums period_sums_of(const RollupBucket& bucket) {
+PeriodSums period_sums_of(const RollupBucket& bucket, qint64 interval_msecs) {
     PeriodSums sums;
     sums.start_msecs = bucket.start_msecs;
     sums.rows = bucket.rows;
     for (std::size_t i = 0; i < sums.counts.size(); ++i) {
         sums.counts[i] = bucket.counts[i];
         sums.sums[i] = bucket.sums[i];
+        sums.measured_msecs[i] = bucket.counts[i] * interval_msecs;
     }
     return sums;
 }

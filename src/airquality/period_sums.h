@@ -14,15 +14,19 @@ struct PeriodSums {
     qint64 rows = 0;                 // rows whose time falls in the period
     std::array<qint64, 6> counts{};  // numeric values per series (order as LogRecord::values)
     std::array<double, 6> sums{};    // their sum per series
+    // Time measured per series: each value stands for the interval Δ of the recording it came
+    // from, so an hour made of two recordings at different intervals is covered by Σ values × Δ.
+    std::array<qint64, 6> measured_msecs{};
 
-    // Counts a row; "-" and text count as a row but add no value.
-    void add(const LogRecord& record);
+    // Counts a row of a recording written every `interval_msecs`; "-" and text count as a row
+    // but add no value.
+    void add(const LogRecord& record, qint64 interval_msecs);
     // Adds another part of the same period (a rollup made of finer ones).
     void merge(const PeriodSums& other);
 };
 
-// The sums of one interval of a recording's rollups.
-PeriodSums period_sums_of(const RollupBucket& bucket);
+// The sums of one interval of the rollups of a recording written every `interval_msecs`.
+PeriodSums period_sums_of(const RollupBucket& bucket, qint64 interval_msecs);
 
 // Hours and days are counted in local standard time, as EPA's daily values are: the zone's
 // standard offset all year, no summer shift.

@@ -42,7 +42,7 @@ QJsonValue category(const std::optional<Aqi>& aqi) {
 AirQualityTracker::AirQualityTracker(SeriesSet set, qint64 offset_secs)
     : set_(set), offset_secs_(offset_secs) {}
 
-bool AirQualityTracker::add(const LogRecord& row) {
+bool AirQualityTracker::add(const LogRecord& row, qint64 interval_msecs) {
     const qint64 msecs = row.msecs_since_epoch;
     if (newest_msecs_ && msecs < *newest_msecs_) return false;
     newest_msecs_ = msecs;
@@ -50,11 +50,12 @@ bool AirQualityTracker::add(const LogRecord& row) {
     while (last_minute_.front().msecs_since_epoch <= msecs - MINUTE_MSECS) last_minute_.pop_front();
 
     const qint64 hour = standard_period_start(msecs, MSECS_PER_HOUR, offset_secs_);
+    health_.add(row);
+    if (interval_msecs <= 0) interval_msecs = health_.spacing().interval_msecs();
     PeriodSums& sums = hours_[hour];
     sums.start_msecs = hour;
-    sums.add(row);
+    sums.add(row, interval_msecs);
     hours_.erase(hours_.begin(), hours_.lower_bound(hour - (HOURS_KEPT - 1) * MSECS_PER_HOUR));
-    health_.add(row);
     return true;
 }
 
@@ -66,12 +67,11 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
     const qint64 now = newest_msecs_.value_or(0);
     covered_minute_ = now / MINUTE_MSECS;
     health_.forget_before(now - 2 * HEALTH_MSECS);
-    const qint64 interval = health_.spacing().interval_msecs();
     const qint64 current_hour = standard_period_start(now, MSECS_PER_HOUR, offset_secs_);
 
     // The last minute's means of every series.
     PeriodSums minute;
-    for (const LogRecord& row : last_minute_) minute.add(row);
+    for (const LogRecord& row : last_minute_) minute.add(row, 0);
     auto minute_mean = [&](int column) -> std::optional<double> {
         if (minute.counts[column] == 0) return std::nullopt;
         return minute.sums[column] / double(minute.counts[column]);
@@ -87,7 +87,7 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
         const auto found = hours_.find(hour);
         PeriodSums sums;
         sums.start_msecs = hour;
-        return hourly_means(found == hours_.end() ? sums : found->second, interval);
+        return hourly_means(found == hours_.end() ? sums : found->second);
     };
     std::vector<HourlyMeans> complete;
     for (int back = MEAN_HOURS; back >= 1; --back) {

@@ -18,9 +18,10 @@ class AirQualityTracker {
 public:
     explicit AirQualityTracker(SeriesSet set, qint64 offset_secs = standard_offset_secs());
 
-    // Counts a row. One that lies before the newest row counted (a file read again, an old
-    // recording copied in) is left out: false.
-    bool add(const LogRecord& row);
+    // Counts a row of a recording written every `interval_msecs` (0 when not yet known: the
+    // spacing of the rows counted so far stands in). One that lies before the newest row counted
+    // (a file read again, an old recording copied in) is left out: false.
+    bool add(const LogRecord& row, qint64 interval_msecs);
 
     // Whether the newest row begins a minute of row time that no message has covered yet.
     bool message_due() const;

@@ -7,9 +7,9 @@
 
 namespace {
 
-// The hourly means of the hours from `from_msecs` on, on the first lane. Each recording's hours
-// take its own interval for their coverage; a recording too short to tell takes that of another.
-// An hour two recordings share takes the interval of the one with more rows in it.
+// The hourly means of the hours from `from_msecs` on, on the first lane. Each recording's values
+// stand for its own interval; a recording too short to tell takes that of another. An hour two
+// recordings share is covered by the time each measured.
 std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs) {
     qint64 known_interval = 0;
     for (const auto& recording : history.recordings()) {
@@ -17,12 +17,7 @@ std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs) {
             known_interval = recording->rollups.spacing.interval_msecs();
         }
     }
-    struct Hour {
-        PeriodSums sums;
-        qint64 interval;
-        qint64 interval_rows;
-    };
-    std::vector<Hour> hours;
+    std::vector<PeriodSums> hours;
     for (const auto& recording : history.recordings()) {
         if (recording->lane != 0 || !recording->has_rows()) continue;
         qint64 interval = recording->rollups.spacing.interval_msecs();
@@ -33,22 +28,17 @@ std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs) {
         for (std::size_t i = first; i < last; ++i) {
             const RollupBucket& bucket = level.buckets[i];
             if (bucket.start_msecs < from_msecs) continue;
-            const PeriodSums sums = period_sums_of(bucket);
-            if (!hours.empty() && hours.back().sums.start_msecs == sums.start_msecs) {
-                Hour& shared = hours.back();
-                if (sums.rows > shared.interval_rows) {
-                    shared.interval = interval;
-                    shared.interval_rows = sums.rows;
-                }
-                shared.sums.merge(sums);
+            const PeriodSums sums = period_sums_of(bucket, interval);
+            if (!hours.empty() && hours.back().start_msecs == sums.start_msecs) {
+                hours.back().merge(sums);
             } else {
-                hours.push_back({sums, interval, sums.rows});
+                hours.push_back(sums);
             }
         }
     }
     std::vector<HourlyMeans> means;
     means.reserve(hours.size());
-    for (const Hour& hour : hours) means.push_back(hourly_means(hour.sums, hour.interval));
+    for (const PeriodSums& hour : hours) means.push_back(hourly_means(hour));
     return means;
 }
 

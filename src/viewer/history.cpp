@@ -140,7 +140,8 @@ std::vector<PeriodSums> History::hourly_sums(qint64 from_msecs, qint64 to_msecs,
         for (std::size_t i = first; i < last; ++i) {
             const RollupBucket& bucket = level.buckets[i];
             if (bucket.start_msecs < from_msecs) continue;
-            const PeriodSums sums = period_sums_of(bucket);
+            const PeriodSums sums =
+                period_sums_of(bucket, recording->rollups.spacing.interval_msecs());
             // Recordings on one lane do not overlap, but one may end and the next start within
             // the same hour.
             if (!hours.empty() && hours.back().start_msecs == sums.start_msecs) {

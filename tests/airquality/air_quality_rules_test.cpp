@@ -220,18 +220,27 @@ void AirQualityRulesTest::nowcast_window_skips_missing_and_invalid_hours() {
 void AirQualityRulesTest::hour_is_valid_from_three_quarters_data() {
     QTest::addColumn<int>("values");
     QTest::addColumn<int>("interval_secs");
+    // Values of a second recording in the same hour, at its own interval (from its rollups).
+    QTest::addColumn<int>("other_values");
+    QTest::addColumn<int>("other_interval_secs");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<double>("coverage");
-    QTest::newRow("2700 1-s values") << 2700 << 1 << true << 0.75;
-    QTest::newRow("2699 1-s values") << 2699 << 1 << false << 2699 / 3600.0;
-    QTest::newRow("45 of 60-s") << 45 << 60 << true << 0.75;
-    QTest::newRow("44 of 60-s") << 44 << 60 << false << 44 / 60.0;
-    QTest::newRow("coverage at most 1") << 3600 << 2 << true << 1.0;
+    QTest::newRow("2700 1-s values") << 2700 << 1 << 0 << 0 << true << 0.75;
+    QTest::newRow("2699 1-s values") << 2699 << 1 << 0 << 0 << false << 2699 / 3600.0;
+    QTest::newRow("45 of 60-s") << 45 << 60 << 0 << 0 << true << 0.75;
+    QTest::newRow("44 of 60-s") << 44 << 60 << 0 << 0 << false << 44 / 60.0;
+    QTest::newRow("coverage at most 1") << 3600 << 2 << 0 << 0 << true << 1.0;
+    // Each value stands for its own recording's interval: 2000 s + 150 s.
+    QTest::newRow("200 of 10-s and 150 of 1-s") << 200 << 10 << 150 << 1 << false << 2150 / 3600.0;
+    QTest::newRow("150 of 1-s and 200 of 10-s") << 150 << 1 << 200 << 10 << false << 2150 / 3600.0;
+    QTest::newRow("260 of 10-s and 100 of 1-s") << 260 << 10 << 100 << 1 << true << 0.75;
 }
 
 void AirQualityRulesTest::hour_is_valid_from_three_quarters() {
     QFETCH(int, values);
     QFETCH(int, interval_secs);
+    QFETCH(int, other_values);
+    QFETCH(int, other_interval_secs);
     QFETCH(bool, valid);
     QFETCH(double, coverage);
     // Rows of one hour with a second of the hour's values as "-": they count as rows, not values.
@@ -243,10 +252,20 @@ void AirQualityRulesTest::hour_is_valid_from_three_quarters() {
         LogRecord row = row_at(hour_start + qint64(i) * interval_secs * 1000, 12);
         if (i == values) row.kinds[ATM_PM2_5] = LogFieldKind::Missing;
         if (i > 0) spacing.add(row.msecs_since_epoch - interval_secs * 1000, row.msecs_since_epoch);
-        if (row.msecs_since_epoch < hour_start + MSECS_PER_HOUR) sums.add(row);
+        if (row.msecs_since_epoch < hour_start + MSECS_PER_HOUR) {
+            sums.add(row, qint64(interval_secs) * 1000);
+        }
     }
     QCOMPARE(spacing.interval_msecs(), qint64(interval_secs) * 1000);
-    const HourlyMeans hour = hourly_means(sums, spacing.interval_msecs());
+    if (other_values > 0) {
+        RollupBucket bucket;
+        bucket.start_msecs = hour_start;
+        for (int i = 0; i < other_values; ++i) {
+            bucket.add(row_at(hour_start + qint64(i) * 1000, 12), 0, 1);
+        }
+        sums.merge(period_sums_of(bucket, qint64(other_interval_secs) * 1000));
+    }
+    const HourlyMeans hour = hourly_means(sums);
     QCOMPARE(hour.valid[ATM_PM2_5], valid);
     QCOMPARE(hour.coverage[ATM_PM2_5], coverage);
     QCOMPARE(hour.means[ATM_PM2_5], std::optional<double>(12));

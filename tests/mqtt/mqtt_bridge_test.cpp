@@ -417,7 +417,7 @@ private slots:
             const qint64 hour =
                 standard_period_start(row.msecs_since_epoch, MSECS_PER_HOUR, offset);
             sums[hour].start_msecs = hour;
-            sums[hour].add(row);
+            sums[hour].add(row, 10000);
             health.add(row);
         }
         const qint64 newest = read.records.last().msecs_since_epoch;
@@ -427,7 +427,7 @@ private slots:
             PeriodSums hour_sums;
             hour_sums.start_msecs = hour;
             if (sums.count(hour)) hour_sums = sums[hour];
-            complete.push_back(hourly_means(hour_sums, 10000));
+            complete.push_back(hourly_means(hour_sums));
         }
         const HourRating rating = rate_hour(complete, SeriesSet::Atm);
         QVERIFY(rating.nowcast_pm2_5 && rating.aqi);
@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(valid, 12);  // 13 complete hours; the one with a 20-minute gap is not valid
         QCOMPARE(message.value("mean_24h_pm2_5").toDouble(), std::round(sum / valid * 100) / 100);
         QCOMPARE(message.value("hour_coverage").toDouble(),
-                 std::round(hourly_means(sums[current], 10000).coverage[4] * 1000) / 1000);
+                 std::round(hourly_means(sums[current]).coverage[4] * 1000) / 1000);
         // The minute: the six last rows.
         double minute_sum = 0;
         for (int i = 1; i <= 6; ++i) minute_sum += read.records[read.records.size() - i].values[4];

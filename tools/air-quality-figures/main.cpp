@@ -96,7 +96,7 @@ int time_log(const QString& path) {
     const RecordingRollups& rollups = scanned.rollups;
     std::vector<PeriodSums> sums;
     for (const RollupBucket& bucket : rollups.level(RollupResolution::Hour).buckets) {
-        sums.push_back(period_sums_of(bucket));
+        sums.push_back(period_sums_of(bucket, rollups.spacing.interval_msecs()));
     }
     const QList<HealthEpisode> episodes =
         static_cast<const SensorHealthVisitor&>(*scanned.visitor).tracker().episodes();
@@ -104,7 +104,7 @@ int time_log(const QString& path) {
     timer.restart();
     std::vector<HourlyMeans> hours;
     for (const PeriodSums& hour : sums) {
-        hours.push_back(hourly_means(hour, rollups.spacing.interval_msecs()));
+        hours.push_back(hourly_means(hour));
     }
     const AirQualityReport report = make_air_quality_report(
         hours, episodes, SeriesSet::Atm, rollups.first_msecs, rollups.last_msecs, offset);
