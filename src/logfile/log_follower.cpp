@@ -1,12 +1,10 @@
 #include "logfile/log_follower.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
-#include "logfile/log_messages.h"
-#include "logfile/log_tail.h"
+#include "logfile/log_file_reader.h"
 
 namespace {
 
@@ -14,7 +12,6 @@ namespace {
 constexpr int POLL_MS = 500;
 // What one event loop turn reads at most, so a big file read again does not stall the thread.
 constexpr qint64 TURN_BYTES = 1 << 20;
-constexpr qint64 CHUNK_BYTES = 1 << 16;
 
 }  // namespace
 
@@ -41,7 +38,11 @@ void LogFollower::follow(const QString& path, qint64 start_offset,
     identity_.reset();
     caught_up_ = true;
     order_.reset();
-    if (previous_row_msecs) order_.follow_row_at(*previous_row_msecs);
+    // Without the row before, the reader looks it up in the file.
+    if (previous_row_msecs || consumed_ == 0) {
+        order_.emplace();
+        if (previous_row_msecs) order_->follow_row_at(*previous_row_msecs);
+    }
     rejected_ = false;
     reported_.clear();
     following_ = true;
@@ -71,7 +72,7 @@ void LogFollower::watch_if_needed() {
 void LogFollower::read_from_start() {
     rejected_ = false;
     consumed_ = 0;
-    order_.reset();
+    order_.emplace();
     emit restarted();
 }
 
@@ -84,17 +85,17 @@ void LogFollower::handle_shrink(QFile& file, qint64 size) {
     // Rows up to the new end count as known; a line still being written there will be read
     // once complete.
     consumed_ = end_of_last_complete_line(file, size);
+    order_.reset();
 }
 
 void LogFollower::read_new_lines() {
     if (!following_) return;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        report(QFileInfo(path_).isDir()   ? log_folder_message(path_)
-               : QFileInfo::exists(path_) ? log_unreadable_message(path_, file.errorString())
-                                          : log_no_such_file_message(path_));
+    LogFileReader reader(path_);
+    if (!reader.open_file()) {
+        report(*reader.error());
         return;
     }
+    QFile& file = reader.file();
     watch_if_needed();
     const std::optional<FileIdentity> identity = open_file_identity(file);
     if (identity_ && identity && *identity != *identity_) {
@@ -112,44 +113,35 @@ void LogFollower::read_new_lines() {
     }
     if (rejected_) return;
     reported_.clear();
-    if (size == consumed_ || !file.seek(consumed_)) return;
+    if (size == consumed_) return;
 
-    LogLineSplitter splitter;
-    QList<LogRecord> rows;
-    int skipped = 0;
-    bool at_file_start = consumed_ == 0;
-    QByteArray file_start;
-    QByteArray chunk(CHUNK_BYTES, Qt::Uninitialized);
-    qint64 read_bytes = 0;
-    // A line longer than one turn's budget is read whole, or it would never complete.
-    while (!rejected_ && (read_bytes < TURN_BYTES || splitter.consumed_bytes() == 0)) {
-        const qint64 got = file.read(chunk.data(), CHUNK_BYTES);
-        if (got <= 0) break;
-        if (at_file_start && read_bytes == 0) file_start = chunk.left(std::min<qint64>(got, 512));
-        read_bytes += got;
-        splitter.feed(QByteArrayView(chunk.constData(), got), [&](QByteArrayView line) {
-            if (rejected_) return;
-            if (at_file_start) {
-                at_file_start = false;
-                rejected_ = !is_log_header(line);
-                return;
-            }
-            if (line.isEmpty() || is_log_header(line)) return;
-            if (std::optional<LogRecord> record = parse_log_row(line, order_)) {
-                rows.append(*record);
-            } else {
-                ++skipped;
-            }
-        });
-    }
-    if (at_file_start && !could_be_log_header(splitter.torn_line())) rejected_ = true;
-    if (rejected_) {
-        report(log_not_a_log_message(path_, file_start));
+    if (!reader.open(consumed_, -1, order_)) {
+        report(*reader.error());
         return;
     }
-    consumed_ += splitter.consumed_bytes();
+    QList<LogRecord> rows;
+    lines_.clear();
+    const auto on_row = [&](const LogRecord& row, const LogLine& line) {
+        rows.append(row);
+        lines_.push_back({line.start, line.end});
+    };
+    qint64 read_bytes = 0;
+    // A line longer than one turn's budget is read whole, or it would never complete.
+    while ((read_bytes < TURN_BYTES || reader.end_offset() == consumed_) &&
+           reader.read_chunk(on_row)) {
+        read_bytes += reader.last_chunk_bytes();
+    }
+    if (reader.error()) {
+        // A file that does not start with the header is read again only once replaced.
+        rejected_ = consumed_ == 0;
+        report(*reader.error());
+        return;
+    }
+    consumed_ = reader.end_offset();
+    order_ = reader.order();
     caught_up_ = file.pos() >= size;
+    const qint64 skipped = reader.skipped_rows();
     if (!rows.isEmpty()) emit rows_appended(rows);
-    if (skipped > 0) emit rows_skipped(skipped);
+    if (skipped > 0) emit rows_skipped(static_cast<int>(skipped));
     if (following_ && file.pos() < size) next_turn_->start();
 }

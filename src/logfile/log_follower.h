@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "logfile/log_folder.h"
 #include "logfile/log_reader.h"
@@ -29,7 +30,7 @@ public:
 
     // `start_offset`: where the complete lines already known end (0 for a file not read yet);
     // `previous_row_msecs`: the time of the last row before it, which places the rows after it
-    // across a repeated hour (see LogTimeOrder).
+    // across a repeated hour (see LogTimeOrder); without it, the row is looked up in the file.
     void follow(const QString& path, qint64 start_offset,
                 std::optional<qint64> previous_row_msecs = std::nullopt);
     void stop();
@@ -40,6 +41,12 @@ public:
     // Whether the rows of the latest rows_appended() reached the end of the file, so the last of
     // them is the newest row; false while a backlog is still being read turn by turn.
     bool caught_up() const { return caught_up_; }
+
+    // Where the lines of the rows of the latest rows_appended() lie in the file, in the same
+    // order. Valid while that signal is handled.
+    const std::vector<LogLineSpan>& row_lines() const { return lines_; }
+    // Reads what was added now, not at the next notification or poll.
+    void catch_up() { read_new_lines(); }
 
 signals:
     // New complete rows, in file order; a malformed one is left out and counted.
@@ -65,7 +72,8 @@ private:
     QString path_;
     qint64 consumed_ = 0;
     std::optional<FileIdentity> identity_;  // of the file being read, once opened
-    LogTimeOrder order_;
+    std::optional<LogTimeOrder> order_;     // unset: looked up in the file at the next read
+    std::vector<LogLineSpan> lines_;
     bool caught_up_ = true;
     bool following_ = false;
     // The file does not start with the header: nothing is read until it is replaced.

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int FIELD_COUNT = 9;
+constexpr int FIELD_COUNT = LOG_FIELD_COUNT;
 
 QByteArrayView without_carriage_return(QByteArrayView line) {
     if (!line.isEmpty() && line.back() == '\r') line.chop(1);
@@ -171,15 +171,7 @@ LogFieldKind parse_value(QByteArrayView field, double& value) {
     return LogFieldKind::Number;
 }
 
-// Where a row's fields lie: field i runs from starts[i] to the byte before starts[i + 1]. Left
-// uninitialised until split_fields() fills it: zeroing it costs more than the split itself.
-struct RowFields {
-    const char* line;
-    std::array<qsizetype, FIELD_COUNT + 1> starts;
-    QByteArrayView operator[](int i) const {
-        return QByteArrayView(line + starts[i], starts[i + 1] - starts[i] - 1);
-    }
-};
+using RowFields = LogRowFields;
 
 // Cuts a row into its fields at tabs, looking at eight bytes at a time: fields are a few bytes
 // long, so a loop over single bytes mispredicts its branch at nearly every field. False when
@@ -231,10 +223,9 @@ bool could_be_log_header(QByteArrayView start) {
 
 namespace {
 
-std::optional<LogRecord> parse_row(QByteArrayView line, LogTimeOrder* order) {
+std::optional<LogRecord> parse_row(QByteArrayView line, LogTimeOrder* order, RowFields& fields) {
     line = without_carriage_return(line);
     if (line.isEmpty()) return std::nullopt;
-    RowFields fields;
     if (!split_fields(line, fields)) return std::nullopt;
     const std::optional<qint64> index = parse_index(line, fields[0]);
     if (!index) return std::nullopt;
@@ -249,8 +240,23 @@ std::optional<LogRecord> parse_row(QByteArrayView line, LogTimeOrder* order) {
 
 }  // namespace
 
-std::optional<LogRecord> parse_log_row(QByteArrayView line) { return parse_row(line, nullptr); }
+std::optional<LogRecord> parse_log_row(QByteArrayView line) {
+    RowFields fields;
+    return parse_row(line, nullptr, fields);
+}
 
-std::optional<LogRecord> parse_log_row(QByteArrayView line, LogTimeOrder& order) {
-    return parse_row(line, &order);
+std::optional<LogRecord> parse_log_row(QByteArrayView line, LogTimeOrder& order,
+                                       LogRowFields* fields) {
+    if (fields != nullptr) return parse_row(line, &order, *fields);
+    RowFields own;
+    return parse_row(line, &order, own);
+}
+
+std::optional<LocalInstants> log_row_instants(QByteArrayView line) {
+    line = without_carriage_return(line);
+    RowFields fields;
+    if (line.isEmpty() || !split_fields(line, fields) || !parse_index(line, fields[0])) {
+        return std::nullopt;
+    }
+    return parse_instant(fields[1], fields[2]);
 }

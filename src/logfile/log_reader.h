@@ -27,6 +27,12 @@ struct LogRecord {
 };
 Q_DECLARE_METATYPE(LogRecord)
 
+// Where a row's line lies in its file: [start, end) byte offsets, the line feed included.
+struct LogLineSpan {
+    qint64 start = 0;
+    qint64 end = 0;
+};
+
 // Makes LogRecord and QList<LogRecord> known to queued connections between threads.
 void register_log_metatypes();
 
@@ -35,13 +41,28 @@ bool is_log_header(QByteArrayView line);
 // Whether `start`, a line still missing its end, may yet become the header.
 bool could_be_log_header(QByteArrayView start);
 
+inline constexpr int LOG_FIELD_COUNT = 9;
+
+// Where a row's fields lie: field i runs from starts[i] to the byte before starts[i + 1]. Left
+// uninitialised until a row is parsed into it: zeroing it costs more than the split itself.
+struct LogRowFields {
+    const char* line;
+    std::array<qsizetype, LOG_FIELD_COUNT + 1> starts;
+    QByteArrayView operator[](int i) const {
+        return QByteArrayView(line + starts[i], starts[i + 1] - starts[i] - 1);
+    }
+};
+
 // nullopt when the line is not a row: not 9 fields, or a bad index, date or time. A value that is
 // neither "-" nor a finite number is kept as Text. A local time that comes twice when clocks go
 // back is read as its first pass.
 std::optional<LogRecord> parse_log_row(QByteArrayView line);
 // The same for the next row of a file read in order: `order` tells the first and the second pass
-// of a repeated hour apart by the rows before.
-std::optional<LogRecord> parse_log_row(QByteArrayView line, LogTimeOrder& order);
+// of a repeated hour apart by the rows before. `fields`, if given, gets where the fields lie.
+std::optional<LogRecord> parse_log_row(QByteArrayView line, LogTimeOrder& order,
+                                       LogRowFields* fields = nullptr);
+// The instants a row's date and time can stand for; nullopt when the line is not a row.
+std::optional<LocalInstants> log_row_instants(QByteArrayView line);
 
 // Splits bytes as they are appended into complete lines (LF or CRLF, the ending removed). A last
 // line without its line feed is held back until the rest of it arrives.
@@ -105,10 +126,6 @@ struct LogReadResult {
     bool cancelled = false;
 };
 
-// Called now and then while reading, with the bytes read so far and the file's size.
-using LogReadProgress = std::function<void(qint64 bytes_done, qint64 bytes_total)>;
-
-// Reads a whole log in chunks, so a worker thread can report progress and stop when `cancel` is
-// set. A last line without its line feed is left for a follower.
-LogReadResult read_log_file(const QString& path, const LogReadProgress& progress = {},
-                            const std::atomic<bool>* cancel = nullptr);
+// Reads a whole log into memory (for tests and tools; the programs read through LogFileReader
+// as they go). A last line without its line feed is left for a follower.
+LogReadResult read_log_file(const QString& path, const std::atomic<bool>* cancel = nullptr);

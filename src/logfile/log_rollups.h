@@ -165,7 +165,7 @@ class RollupBuilder {
 public:
     explicit RollupBuilder(qint64 offset_secs);
     void add(const LogRecord& row, qint64 line_start, qint64 line_end);
-    void skip_row() { ++rollups_.skipped_rows; }
+    void skip_rows(qint64 count) { rollups_.skipped_rows += count; }
     RecordingRollups finish() &&;
 
 private:

@@ -5,8 +5,6 @@
 
 #include "logfile/log_reader.h"
 
-class QFile;
-
 // The end of a log without reading all of it: for a program that starts following a recording
 // and wants only the newest row and what comes after it.
 struct LogTail {
@@ -22,6 +20,3 @@ LogTail read_log_tail(const QString& path);
 // complete line: for a program that needs only the recent past of a recording that may have run
 // for months. Errors as read_log_tail's.
 LogReadResult read_log_end(const QString& path, qint64 max_bytes);
-
-// Where the last complete line before `size` ends in an open file: 0 when there is none.
-qint64 end_of_last_complete_line(QFile& file, qint64 size);

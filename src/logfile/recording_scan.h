@@ -39,6 +39,7 @@ struct ScanOutcome {
     qint64 end_offset = 0;         // where the complete lines read end: the next read goes on here
     std::optional<QString> error;  // not a log, unreadable: in words for the user
     bool cancelled = false;
+    LogTimeOrder order;  // the placing of the rows read: a read of the rows after goes on with it
 };
 
 // Called with the bytes read since the last call.
@@ -47,10 +48,17 @@ using ScanProgress = std::function<void(qint64 bytes)>;
 // Reads the complete lines of `file` that start in [begin, end) (end < 0: up to the file's end)
 // into `rollups` and `visitor` (may be null). `begin` must be a line start; at 0 the first line
 // must be the log's header. A last line without its line feed is left for a later read. The
-// rollups change only when the read succeeds.
+// rollups change only when the read succeeds. Rows are placed in time after the row before
+// `begin` (see LogFileReader::open; `order` saves looking it up).
 ScanOutcome scan_log_part(QFile& file, qint64 begin, qint64 end, RecordingRollups& rollups,
                           RowVisitor* visitor, const std::atomic<bool>* cancel = nullptr,
-                          const ScanProgress& progress = {});
+                          const ScanProgress& progress = {},
+                          std::optional<LogTimeOrder> order = std::nullopt);
+
+// Adds rows read on by a follower, `lines[i]` being where rows[i] lies, to the rollups of the
+// rows before them.
+void append_rows(RecordingRollups& rollups, RowVisitor* visitor, const QList<LogRecord>& rows,
+                 const std::vector<LogLineSpan>& lines);
 
 // Offsets that cut `file` (of `size` bytes) into up to `parts` pieces at line starts, the first
 // being 0, none smaller than `min_part_bytes`: a small piece is not worth a thread of its own.

@@ -36,9 +36,13 @@ void write_file(const QString& path, const QByteArray& bytes, QIODevice::OpenMod
 
 // What a follower reported, lived through in the test's thread.
 struct Seen : QObject {
-    explicit Seen(LogFollower* follower) {
+    // `same_thread`: the follower lives in this thread, so its row_lines() can be checked.
+    explicit Seen(LogFollower* follower, bool same_thread = true) {
         connect(follower, &LogFollower::rows_appended, this,
-                [this](const QList<LogRecord>& rows) { this->rows += rows; });
+                [this, follower, same_thread](const QList<LogRecord>& rows) {
+                    this->rows += rows;
+                    if (same_thread) check_lines(*follower, rows);
+                });
         connect(follower, &LogFollower::rows_skipped, this,
                 [this](int count) { skipped += count; });
         connect(follower, &LogFollower::restarted, this, [this] { ++restarts; });
@@ -53,7 +57,27 @@ struct Seen : QObject {
         }
         return items;
     }
+    // The viewer builds its rollups' byte ranges from row_lines(): each must hold its row's line.
+    void check_lines(const LogFollower& follower, const QList<LogRecord>& rows) {
+        QFile file(follower.path());
+        if (!file.open(QIODevice::ReadOnly) ||
+            follower.row_lines().size() != static_cast<std::size_t>(rows.size())) {
+            ++wrong_lines;
+            return;
+        }
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const LogLineSpan span = follower.row_lines()[static_cast<std::size_t>(i)];
+            file.seek(span.start);
+            const QByteArray line = file.read(span.end - span.start);
+            const std::optional<LogRecord> row = parse_log_row(line.chopped(1));
+            if (!line.endsWith('\n') || !row || row->index != rows[i].index ||
+                row->values[0] != rows[i].values[0]) {
+                ++wrong_lines;
+            }
+        }
+    }
     QList<LogRecord> rows;
+    int wrong_lines = 0;
     int skipped = 0;
     int restarts = 0;
     QStringList errors;
@@ -81,7 +105,7 @@ void LogFollowerTest::follows_the_monitor_writer_from_another_thread() {
     const QString path = dir.filePath(log_file_name(START));
     QThread thread;
     auto* follower = new LogFollower(LogFollower::OnShrink::ReadFromStart);
-    Seen seen(follower);
+    Seen seen(follower, false);
     // Set up before the thread starts; its timers move with it.
     follower->follow(path, 0);
     follower->moveToThread(&thread);
@@ -220,6 +244,7 @@ void LogFollowerTest::shrinking_file_follows_the_policy() {
     QFETCH(QStringList, after);
     QTRY_COMPARE_WITH_TIMEOUT(seen.summary(), after, WAIT_MS);
     QTEST(seen.restarts, "restarts");
+    QCOMPARE(seen.wrong_lines, 0);
 }
 
 void LogFollowerTest::replaced_file_is_read_from_its_start_data() {
@@ -254,6 +279,7 @@ void LogFollowerTest::replaced_file_is_read_from_its_start() {
                      QFile::encodeName(path).constData()) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(seen.summary(), expected, WAIT_MS);
     QCOMPARE(seen.restarts, 1);
+    QCOMPARE(seen.wrong_lines, 0);
 }
 
 void LogFollowerTest::file_that_is_not_a_log_is_reported() {

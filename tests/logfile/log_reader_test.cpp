@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "logfile/log_file_reader.h"
 #include "logfile/log_follower.h"
 #include "logfile/log_row.h"
 #include "logfile/log_tail.h"
@@ -61,7 +62,7 @@ private slots:
     void file_is_read();
     void unusable_path_is_named_data();
     void unusable_path_is_named();
-    void big_file_reports_progress_and_can_be_cancelled();
+    void big_file_is_read_in_chunks_and_can_be_cancelled();
     void tail_gives_the_last_row_and_where_lines_end_data();
     void tail_gives_the_last_row_and_where_lines_end();
     void repeated_hour_is_told_apart_by_row_order_data();
@@ -311,7 +312,7 @@ void LogReaderTest::unusable_path_is_named() {
     QVERIFY(result.records.isEmpty());
 }
 
-void LogReaderTest::big_file_reports_progress_and_can_be_cancelled() {
+void LogReaderTest::big_file_is_read_in_chunks_and_can_be_cancelled() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.txt"));
     QByteArray bytes = log_header_line();
@@ -323,20 +324,27 @@ void LogReaderTest::big_file_reports_progress_and_can_be_cancelled() {
     }
     write_file(path, bytes);
 
-    QList<qint64> done;
-    const LogReadResult whole = read_log_file(path, [&](qint64 bytes_done, qint64 bytes_total) {
-        QCOMPARE(bytes_total, bytes.size());
-        done.append(bytes_done);
-    });
-    QCOMPARE(whole.records.size(), 100000);
-    QCOMPARE(whole.records.last().msecs_since_epoch, start.addSecs(100000).toMSecsSinceEpoch());
-    QVERIFY(done.size() > 1);
-    QVERIFY(std::is_sorted(done.begin(), done.end()));
-    QCOMPARE(done.last(), bytes.size());
+    // Chunk by chunk, every row once, each chunk's lines ending further on.
+    LogFileReader reader(path);
+    QVERIFY(reader.open());
+    qint64 rows = 0;
+    qint64 last_msecs = 0;
+    QList<qint64> ends;
+    const auto on_row = [&](const LogRecord& row, const LogLine& line) {
+        ++rows;
+        last_msecs = row.msecs_since_epoch;
+        QCOMPARE(line.text.size() + 1, line.end - line.start);
+    };
+    while (reader.read_chunk(on_row)) ends.append(reader.end_offset());
+    QVERIFY(!reader.error());
+    QCOMPARE(rows, 100000);
+    QCOMPARE(last_msecs, start.addSecs(100000).toMSecsSinceEpoch());
+    QVERIFY(ends.size() > 1);
+    QVERIFY(std::is_sorted(ends.begin(), ends.end()));
+    QCOMPARE(ends.last(), bytes.size());
 
-    std::atomic<bool> cancel = false;
-    const LogReadResult cancelled = read_log_file(
-        path, [&](qint64, qint64) { cancel = true; }, &cancel);
+    std::atomic<bool> cancel = true;
+    const LogReadResult cancelled = read_log_file(path, &cancel);
     QVERIFY(cancelled.cancelled);
     QVERIFY(!cancelled.error);
 }
@@ -431,6 +439,25 @@ void LogReaderTest::repeated_hour_is_told_apart_by_row_order() {
     QVERIFY(!end.records.isEmpty());
     QCOMPARE(end.consumed_bytes, bytes.size());
     QCOMPARE(times(end.records), expected.mid(expected.size() - end.records.size()));
+
+    // A range read on its own, from any line (or from inside one), places its rows as the
+    // whole reading does: it looks back at the rows before it.
+    QList<qint64> line_starts;
+    for (qsizetype at = bytes.indexOf('\n') + 1; at < bytes.size();
+         at = bytes.indexOf('\n', at) + 1) {
+        line_starts.append(at);
+    }
+    for (qsizetype i = 1; i < line_starts.size();
+         i += std::max<qsizetype>(1, line_starts.size() / 40)) {
+        for (const qint64 inside : {0, 3}) {
+            LogFileReader reader(path);
+            QVERIFY(reader.open(line_starts[i] + inside));
+            QList<qint64> part;
+            reader.read_all(
+                [&](const LogRecord& row, const LogLine&) { part.append(row.msecs_since_epoch); });
+            QCOMPARE(part, expected.mid(i + (inside > 0 ? 1 : 0)));
+        }
+    }
 
     LogFollower follower(LogFollower::OnShrink::ReadFromStart);
     QList<LogRecord> followed;

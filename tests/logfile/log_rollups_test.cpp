@@ -157,12 +157,22 @@ void LogRollupsTest::rollups_match_a_plain_computation_data() {
     QTest::addColumn<int>("gap_after");
     QTest::addColumn<int>("gap_secs");
     QTest::addColumn<int>("appended");
+    QTest::addColumn<QDateTime>("start");
     // The recording starts before an hour and a day (in standard time: 23:00 summer time is
     // 22:00 standard time in Berlin) and runs across them.
-    QTest::newRow("1 s over an hour") << 7200 << 1 << -1 << 0 << 0;
-    QTest::newRow("1 s, a gap inside") << 4000 << 1 << 1500 << 5400 << 0;
-    QTest::newRow("7 s over two days") << 30000 << 7 << -1 << 0 << 0;
-    QTest::newRow("1 s, rows appended while followed") << 3000 << 1 << -1 << 0 << 1700;
+    QTest::newRow("1 s over an hour") << 7200 << 1 << -1 << 0 << 0 << START;
+    QTest::newRow("1 s, a gap inside") << 4000 << 1 << 1500 << 5400 << 0 << START;
+    QTest::newRow("7 s over two days") << 30000 << 7 << -1 << 0 << 0 << START;
+    QTest::newRow("1 s, rows appended while followed") << 3000 << 1 << -1 << 0 << 1700 << START;
+    // Rows in wall-clock time, as the monitor writes them: 02:00-03:00 comes twice, and every
+    // standard-time hour still holds its 360 rows.
+    const QDateTime before_back(QDate(2026, 10, 25), QTime(0, 30));
+    QTest::newRow("10 s, clocks go back") << 1800 << 10 << -1 << 0 << 0 << before_back;
+    // Followed from the middle of the second pass on.
+    QTest::newRow("10 s, clocks go back, appended in the second pass")
+        << 1150 << 10 << -1 << 0 << 650 << before_back;
+    QTest::newRow("10 s, clocks go forward")
+        << 1800 << 10 << -1 << 0 << 0 << QDateTime(QDate(2026, 3, 29), QTime(0, 30));
 }
 
 void LogRollupsTest::rollups_match_a_plain_computation() {
@@ -171,9 +181,10 @@ void LogRollupsTest::rollups_match_a_plain_computation() {
     QFETCH(int, gap_after);
     QFETCH(int, gap_secs);
     QFETCH(int, appended);
+    QFETCH(QDateTime, start);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pm_log_20260701_225830.txt"));
-    const Rows rows = make_rows(count + appended, step, gap_after, gap_secs);
+    const Rows rows = make_rows(count + appended, step, gap_after, gap_secs, 1, start);
     const qsizetype first_part = rows.text.size() * count / (count + appended);
     // The first read sees the first rows and half a line of the next.
     const qsizetype cut = rows.text.lastIndexOf('\n', first_part) + 1 + (appended > 0 ? 20 : 0);
@@ -204,7 +215,9 @@ void LogRollupsTest::rollups_match_a_plain_computation() {
 void LogRollupsTest::parts_joined_match_the_whole() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pm_log_20260701_225830.txt"));
-    const Rows rows = make_rows(20000, 1);
+    // Across the hour that comes twice: a part that starts in its second pass places its rows
+    // there by the rows before it.
+    const Rows rows = make_rows(20000, 1, -1, 0, 1, QDateTime(QDate(2026, 10, 25), QTime(1, 50)));
     write_file(path, log_header_line() + rows.text + "not a row\n", QIODevice::WriteOnly);
     const qint64 offset = standard_offset_secs();
 

@@ -1,0 +1,192 @@
+#include "logfile/log_file_reader.h"
+
+#include <QFileInfo>
+#include <vector>
+
+#include "logfile/log_messages.h"
+
+namespace {
+
+// Ranges smaller than this are read through a buffer of their own size: a followed recording
+// reads a row or two at a time.
+constexpr qint64 SMALL_CHUNK_BYTES = 4096;
+// How far back the row before a range is looked for: past an hour that comes twice at one row a
+// second, and then some.
+constexpr qint64 LOOK_BACK_BYTES = 4 << 20;
+constexpr qint64 FIRST_LOOK_BACK_BYTES = 4096;
+
+// `offset` if a line starts there, otherwise where the next line starts (the file's end when
+// none does); nullopt when the file cannot be read.
+std::optional<qint64> line_start_from(QFile& file, qint64 offset) {
+    char before = '\n';
+    if (!file.seek(offset - 1) || file.read(&before, 1) != 1) return std::nullopt;
+    if (before == '\n') return offset;
+    QByteArray block(SMALL_CHUNK_BYTES, Qt::Uninitialized);
+    for (qint64 at = offset;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0) return std::nullopt;
+        if (got == 0) return at;
+        const qsizetype newline = QByteArrayView(block.constData(), got).indexOf('\n');
+        if (newline >= 0) return at + newline + 1;
+        at += got;
+    }
+}
+
+}  // namespace
+
+LogFileReader::LogFileReader(QFile& file) : file_(&file) {}
+
+LogFileReader::LogFileReader(const QString& path) : own_(path), file_(&own_) {}
+
+void LogFileReader::fail(const QString& message) {
+    error_ = message;
+    done_ = true;
+}
+
+bool LogFileReader::open_file() {
+    if (file_->isOpen()) return true;
+    const QString path = file_->fileName();
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        fail(log_folder_message(path));
+        return false;
+    }
+    if (!file_->open(QIODevice::ReadOnly)) {
+        fail(info.exists() ? log_unreadable_message(path, file_->errorString())
+                           : log_no_such_file_message(path));
+        return false;
+    }
+    return true;
+}
+
+bool LogFileReader::open(qint64 begin, qint64 end, std::optional<LogTimeOrder> order) {
+    error_.reset();
+    cancelled_ = false;
+    empty_file_ = false;
+    rejected_ = false;
+    skipped_ = 0;
+    last_chunk_bytes_ = 0;
+    splitter_ = LogLineSplitter();
+    file_start_.clear();
+    done_ = true;
+    begin_ = position_ = line_start_ = std::max<qint64>(0, begin);
+    end_ = end;
+    if (!open_file()) return false;
+    const QString path = file_->fileName();
+    header_due_ = begin_ == 0;
+    if (begin_ > 0) {
+        // A range may be asked for by a guess at a place in the file: it starts with a line.
+        const std::optional<qint64> start = line_start_from(*file_, begin_);
+        if (!start) {
+            fail(log_unreadable_message(path, file_->errorString()));
+            return false;
+        }
+        begin_ = position_ = line_start_ = *start;
+        if (end_ >= 0 && end_ < begin_) end_ = begin_;
+        order_ = order ? *order : log_time_order_before(*file_, begin_);
+    } else {
+        order_ = order ? *order : LogTimeOrder();
+    }
+    if (!file_->seek(begin_)) {
+        fail(log_unreadable_message(path, file_->errorString()));
+        return false;
+    }
+    const qint64 range = (end_ >= 0 ? end_ : file_->size()) - begin_;
+    const qint64 chunk = std::clamp(range, SMALL_CHUNK_BYTES, CHUNK_BYTES);
+    if (chunk_.size() < chunk) chunk_ = QByteArray(chunk, Qt::Uninitialized);
+    done_ = false;
+    return true;
+}
+
+bool LogFileReader::next_chunk(qint64& got) {
+    if (done_) return false;
+    qint64 want = chunk_.size();
+    if (end_ >= 0) want = std::min(want, end_ - position_);
+    if (want <= 0) {
+        done_ = true;
+        return false;
+    }
+    got = file_->read(chunk_.data(), want);
+    if (got < 0) {
+        fail(log_unreadable_message(file_->fileName(), file_->errorString()));
+        return false;
+    }
+    if (got == 0) {
+        done_ = true;
+        empty_file_ = position_ == 0;
+        return false;
+    }
+    if (position_ == 0) file_start_ = chunk_.left(std::min<qint64>(got, 512));
+    return true;
+}
+
+bool LogFileReader::after_chunk(qint64 got) {
+    position_ += got;
+    last_chunk_bytes_ = got;
+    if (header_due_ && !could_be_log_header(splitter_.torn_line())) rejected_ = true;
+    if (rejected_) {
+        fail(log_not_a_log_message(file_->fileName(), file_start_));
+        return false;
+    }
+    return true;
+}
+
+LogTimeOrder log_time_order_before(QFile& file, qint64 offset) {
+    LogTimeOrder order;
+    for (qint64 back = FIRST_LOOK_BACK_BYTES; offset > 0; back *= 4) {
+        const qint64 from = std::max<qint64>(0, offset - back);
+        if (!file.seek(from)) return order;
+        const QByteArray block = file.read(offset - from);
+        std::vector<QByteArrayView> lines;
+        LogLineSplitter splitter;
+        splitter.feed(block, [&](QByteArrayView line) { lines.push_back(line); });
+        // The first line of a block from inside the file may be cut.
+        const std::size_t first = from > 0 && !lines.empty() ? 1 : 0;
+        // The last row whose time comes once anchors the rows after it.
+        std::optional<std::size_t> anchor;
+        for (std::size_t i = lines.size(); i-- > first;) {
+            const std::optional<LocalInstants> instants = log_row_instants(lines[i]);
+            if (instants && !instants->repeated()) {
+                anchor = i;
+                break;
+            }
+        }
+        if (anchor || from == 0 || back >= LOOK_BACK_BYTES) {
+            for (std::size_t i = anchor.value_or(first); i < lines.size(); ++i) {
+                parse_log_row(lines[i], order);
+            }
+            return order;
+        }
+    }
+    return order;
+}
+
+qint64 end_of_last_complete_line(QFile& file, qint64 size) {
+    constexpr qint64 BLOCK_BYTES = 1 << 16;
+    qint64 end = size;
+    while (end > 0) {
+        const qint64 start = std::max<qint64>(0, end - BLOCK_BYTES);
+        if (!file.seek(start)) return 0;
+        const QByteArray block = file.read(end - start);
+        const qsizetype newline = block.lastIndexOf('\n');
+        if (newline >= 0) return start + newline + 1;
+        end = start;
+    }
+    return 0;
+}
+
+LogReadResult read_log_file(const QString& path, const std::atomic<bool>* cancel) {
+    LogReadResult result;
+    LogFileReader reader(path);
+    if (reader.open()) {
+        reader.read_all([&](const LogRecord& row, const LogLine&) { result.records.append(row); },
+                        cancel);
+    }
+    result.error = reader.error();
+    if (!result.error && reader.empty_file()) result.error = log_empty_message(path);
+    if (result.error) result.records.clear();
+    result.cancelled = reader.cancelled();
+    result.skipped_rows = reader.skipped_rows();
+    if (!result.error) result.consumed_bytes = reader.end_offset();
+    return result;
+}
