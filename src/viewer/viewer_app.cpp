@@ -22,19 +22,11 @@ void print(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-std::optional<ExportFailure> run_export(const ViewerOptions& options) {
-    if (!options.export_as && !export_format_for(options.export_path)) {
-        return ExportFailure{QStringLiteral("%1: unknown export format (use .png, .svg or .csv)")
-                                 .arg(QDir::toNativeSeparators(options.export_path)),
-                             2};
-    }
-    const QFileInfo input(options.log_path);
-    if (!input.exists()) return ExportFailure{log_no_such_file_message(options.log_path), 2};
-    if (input.isFile() && input.size() == 0) {
-        return ExportFailure{log_empty_message(options.log_path), 2};
-    }
+std::optional<ExportFailure> load_for_export(HistoryModel& model, const QString& path) {
+    const QFileInfo input(path);
+    if (!input.exists()) return ExportFailure{log_no_such_file_message(path), 2};
+    if (input.isFile() && input.size() == 0) return ExportFailure{log_empty_message(path), 2};
     // Read as the window reads it: on worker threads, from the cache where it holds.
-    HistoryModel model;
     model.set_row_visitor_factory(sensor_health_visitor_factory());
     std::optional<QString> failure;
     QEventLoop loop;
@@ -43,17 +35,29 @@ std::optional<ExportFailure> run_export(const ViewerOptions& options) {
         loop.quit();
     });
     QObject::connect(&model, &HistoryModel::loading_finished, &loop, &QEventLoop::quit);
-    model.open(options.log_path);
+    model.open(path);
     if (model.loading()) loop.exec();
     if (failure) return ExportFailure{*failure, 2};
     if (!model.history().span()) {
         return ExportFailure{
             model.is_folder()
                 ? QStringLiteral("%1: no recordings (pm_log_*.txt) with rows in this folder")
-                      .arg(QDir::toNativeSeparators(options.log_path))
-                : log_empty_message(options.log_path),
+                      .arg(QDir::toNativeSeparators(path))
+                : log_empty_message(path),
             2};
     }
+    return std::nullopt;
+}
+
+std::optional<ExportFailure> run_export(const ViewerOptions& options) {
+    if (!options.export_as && !options.colocation_as && !export_format_for(options.export_path)) {
+        return ExportFailure{QStringLiteral("%1: unknown export format (use .png, .svg or .csv)")
+                                 .arg(QDir::toNativeSeparators(options.export_path)),
+                             2};
+    }
+    HistoryModel model;
+    if (auto failure = load_for_export(model, options.log_path)) return failure;
+    if (options.colocation_as) return run_colocation_export(options, model);
 
     if (options.export_as) {
         const auto to_msecs = [](const std::optional<double>& secs) {

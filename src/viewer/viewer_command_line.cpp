@@ -44,14 +44,17 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         QStringLiteral("as"),
         QStringLiteral("Export air-quality figures instead: hourly (CSV of hourly means, NowCast "
                        "and AQI), daily (CSV of daily means, AQI and WHO 24-hour exceedances) or "
-                       "report (JSON summary with sensor health)."),
-        QStringLiteral("hourly|daily|report"));
+                       "report (JSON summary with sensor health). With --reference: colocation "
+                       "(JSON of EPA's metrics against the reference) or pairs (CSV of the hourly "
+                       "pairs)."),
+        QStringLiteral("hourly|daily|report|colocation|pairs"));
     const QCommandLineOption series_option(
         QStringLiteral("series"),
         QStringLiteral("The series NowCast, AQI and the guidelines are read from: atm (ambient, "
                        "the default) or std."),
         QStringLiteral("atm|std"));
     parser.addOptions({export_option, from_option, to_option, as_option, series_option});
+    parser.addOptions(colocation_command_line_options());
     parser.addPositionalArgument(
         QStringLiteral("LOG"),
         QStringLiteral("The log file (pm_log_*.txt) or the folder of recordings to show. Without "
@@ -95,10 +98,18 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
     if (parser.isSet(as_option)) {
         options.export_as = air_quality_export_from_name(parser.value(as_option));
         if (!options.export_as) {
-            return fail(QStringLiteral("--as: use hourly, daily or report, not %1")
+            options.colocation_as = colocation_export_from_name(parser.value(as_option));
+        }
+        if (!options.export_as && !options.colocation_as) {
+            return fail(QStringLiteral("--as: use hourly, daily, report, colocation or pairs, not %1")
                             .arg(parser.value(as_option)));
         }
         if (options.export_path.isEmpty()) return fail(QStringLiteral("--as goes with --export"));
+    }
+    if (const auto error =
+            read_colocation_options(parser, options.colocation_as.has_value(),
+                                    options.export_as || options.colocation_as, options.colocation)) {
+        return fail(*error);
     }
     if (parser.isSet(series_option)) {
         const std::optional<SeriesSet> series = series_set_from_name(parser.value(series_option));

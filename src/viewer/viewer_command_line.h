@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "viewer/air_quality_export_command.h"
+#include "viewer/colocation_options.h"
 
 // What the command line asks for.
 struct ViewerOptions {
@@ -14,6 +15,8 @@ struct ViewerOptions {
     std::optional<double> to;
     std::optional<AirQualityExport> export_as;  // set: air-quality figures, whatever OUT's ending
     SeriesSet series = SeriesSet::Atm;          // the series NowCast and AQI are made from
+    std::optional<ColocationExport> colocation_as;  // set: compared with a reference
+    ColocationOptions colocation;  // --reference, --ref-…, --save-correction, --correction
 };
 
 struct CommandLineOutcome {

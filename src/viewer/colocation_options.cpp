@@ -1,0 +1,98 @@
+#include "viewer/colocation_options.h"
+
+#include "colocation/reference_time.h"
+
+namespace {
+
+const QString REFERENCE = QStringLiteral("reference");
+const QString REF_TIME = QStringLiteral("ref-time");
+const QString REF_PM25 = QStringLiteral("ref-pm25");
+const QString REF_PM10 = QStringLiteral("ref-pm10");
+const QString REF_ZONE = QStringLiteral("ref-zone");
+const QString REF_STAMP = QStringLiteral("ref-stamp");
+const QString SAVE_CORRECTION = QStringLiteral("save-correction");
+const QString CORRECTION = QStringLiteral("correction");
+
+}  // namespace
+
+std::optional<ColocationExport> colocation_export_from_name(const QString& name) {
+    if (name == u"colocation") return ColocationExport::Metrics;
+    if (name == u"pairs") return ColocationExport::Pairs;
+    return std::nullopt;
+}
+
+QList<QCommandLineOption> colocation_command_line_options() {
+    return {
+        {REFERENCE,
+         QStringLiteral("With --as colocation or pairs: the reference to compare with, an OpenAQ "
+                        "archive file or another CSV (plain or .gz) of hourly, finer or daily "
+                        "values, or a folder of this program's logs from a second sensor."),
+         QStringLiteral("REF")},
+        {REF_TIME,
+         QStringLiteral("The reference's time column (or DATE,TIME for two), where the header "
+                        "does not tell."),
+         QStringLiteral("COLUMN")},
+        {REF_PM25, QStringLiteral("The reference's PM2.5 column."), QStringLiteral("COLUMN")},
+        {REF_PM10, QStringLiteral("The reference's PM10 column."), QStringLiteral("COLUMN")},
+        {REF_ZONE,
+         QStringLiteral("The zone of reference times written without an offset: a name such as "
+                        "Europe/Berlin, UTC or +01:00 (default: the local zone)."),
+         QStringLiteral("ZONE")},
+        {REF_STAMP,
+         QStringLiteral("Whether a reference time marks the start (default) or the end of the "
+                        "period it averages; OpenAQ's archive marks the end."),
+         QStringLiteral("start|end")},
+        {SAVE_CORRECTION,
+         QStringLiteral("With --as colocation or pairs: save the correction learned (24-hour "
+                        "fit) as a profile to FILE, e.g. ~/.config/quellaris/correction.json."),
+         QStringLiteral("FILE")},
+        {CORRECTION,
+         QStringLiteral("Correct the sensor's hourly means with a saved profile, as "
+                        "(value - intercept) / slope, before every figure is made from them."),
+         QStringLiteral("FILE")},
+    };
+}
+
+std::optional<QString> read_colocation_options(const QCommandLineParser& parser, bool comparing,
+                                               bool figures, ColocationOptions& options) {
+    options.reference_path = parser.value(REFERENCE);
+    options.reference.time_column = parser.value(REF_TIME);
+    options.reference.pm25_column = parser.value(REF_PM25);
+    options.reference.pm10_column = parser.value(REF_PM10);
+    options.reference.zone = parser.value(REF_ZONE);
+    options.save_correction_path = parser.value(SAVE_CORRECTION);
+    options.correction_path = parser.value(CORRECTION);
+    if (parser.isSet(REF_STAMP)) {
+        const QString marks = parser.value(REF_STAMP);
+        if (marks == u"start") {
+            options.reference.marks = StampMarks::Start;
+        } else if (marks == u"end") {
+            options.reference.marks = StampMarks::End;
+        } else {
+            return QStringLiteral("--ref-stamp: use start or end, not %1").arg(marks);
+        }
+    }
+    if (!options.reference.zone.isEmpty() && !zone_from_name(options.reference.zone)) {
+        return QStringLiteral("--ref-zone: not a time zone: %1").arg(options.reference.zone);
+    }
+    if (comparing && options.reference_path.isEmpty()) {
+        return QStringLiteral("--as colocation and --as pairs need --reference");
+    }
+    if (!comparing) {
+        for (const QString& name :
+             {REFERENCE, REF_TIME, REF_PM25, REF_PM10, REF_ZONE, REF_STAMP, SAVE_CORRECTION}) {
+            if (parser.isSet(name)) {
+                return QStringLiteral("--%1 goes with --as colocation or --as pairs").arg(name);
+            }
+        }
+    }
+    if (!figures && !options.correction_path.isEmpty()) {
+        return QStringLiteral("--correction corrects hourly means: it goes with --export and --as");
+    }
+    if (!options.save_correction_path.isEmpty() && !options.correction_path.isEmpty()) {
+        return QStringLiteral(
+            "--save-correction learns from the uncorrected sensor: leave out "
+            "--correction");
+    }
+    return std::nullopt;
+}
