@@ -2,7 +2,7 @@
 
 #include "airquality/air_quality_note.h"
 #include "airquality/hour_rating.h"
-#include "airquality/nowcast.h"
+#include "airquality/printed_number.h"
 #include "airquality/standard_time_text.h"
 
 const char HOURLY_CSV_HEADER[] =
@@ -15,7 +15,7 @@ const char DAILY_CSV_HEADER[] =
 namespace {
 
 QString decimals(const std::optional<double>& value, int places) {
-    return value ? QString::number(*value, 'f', places) : QString();
+    return value ? printed(*value, places) : QString();
 }
 
 // An AQI's number; empty where there is none or it is beyond the AQI.
@@ -32,7 +32,9 @@ QString flag(const std::optional<bool>& value) {
 }
 
 void append_means(QString& line, const std::array<std::optional<double>, PM_SERIES_COUNT>& means) {
-    for (const std::optional<double>& mean : means) line += decimals(mean, 2) + u',';
+    for (const std::optional<double>& mean : means) {
+        line += decimals(mean, CONCENTRATION_DECIMALS) + u',';
+    }
 }
 
 bool write_line(QIODevice& out, QString line) {
@@ -47,20 +49,19 @@ bool write_note(QIODevice& out) {
 
 }  // namespace
 
-bool write_hourly_csv(QIODevice& out, std::span<const HourlyMeans> hours, SeriesSet set,
-                      qint64 offset_secs, qint64 from_msecs) {
+bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set,
+                      qint64 offset_secs) {
     if (!write_line(out, QLatin1String(HOURLY_CSV_HEADER))) return false;
     const int pm2_5 = pollutant_column(set, Pollutant::Pm2_5);
-    for (std::size_t i = 0; i < hours.size(); ++i) {
-        const HourlyMeans& hour = hours[i];
-        if (hour.start_msecs < from_msecs) continue;
-        const std::size_t window = std::min<std::size_t>(i + 1, NOWCAST_HOURS);
-        const HourRating rating = rate_hour(hours.subspan(i + 1 - window, window), set);
+    for (const HourFigures& figures : hours) {
+        const HourlyMeans& hour = figures.means;
+        const HourRating& rating = figures.rating;
         QString line = standard_time_text(hour.start_msecs, offset_secs) + u',' +
                        QString::number(hour.rows) + u',' +
-                       QString::number(hour.coverage[pm2_5], 'f', 3) + u',' +
+                       printed(hour.coverage[pm2_5], SHARE_DECIMALS) + u',' +
                        (hour.valid[pm2_5] ? u'1' : u'0') + u',';
         append_means(line, hour.means);
+        // The NowCast as the AQI reads it: truncated to 0.1 (PM2.5) and 1 µg/m³ (PM10).
         const auto truncated = [](Pollutant pollutant, const std::optional<double>& value) {
             return value ? std::optional(truncate_concentration(pollutant, *value)) : std::nullopt;
         };

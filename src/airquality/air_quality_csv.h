@@ -6,19 +6,21 @@
 
 #include "airquality/daily_means.h"
 #include "airquality/hourly_means.h"
+#include "airquality/range_figures.h"
 
 // Hourly and daily figures as CSV for spreadsheets: the exact header, one line per hour or day
 // (CRLF, as the row export writes), and as the last line "# uncorrected sensor values,
-// indicative". Lines are written one by one as they are formatted.
+// indicative". Lines are written one by one as they are formatted; numbers as printed_number.h
+// rounds them.
 
 extern const char HOURLY_CSV_HEADER[];
 extern const char DAILY_CSV_HEADER[];
 
-// One line per hour of `hours` (sorted by start, hours without rows absent) that starts at
-// `from_msecs` or later; the NowCast of each hour takes the hours before it from the same list,
-// so earlier hours may be given for it. False when `out` refused a write.
-bool write_hourly_csv(QIODevice& out, std::span<const HourlyMeans> hours, SeriesSet set,
-                      qint64 offset_secs, qint64 from_msecs = 0);
+// One line per hour of `hours` (hour_figures of a range: every hour from its first row to its
+// last). False when `out` refused a write.
+bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set,
+                      qint64 offset_secs);
 
+// One line per day of `days` (each whole: days_of_range).
 bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet set,
                      qint64 offset_secs);

@@ -4,13 +4,17 @@
 #include <QJsonDocument>
 
 #include "airquality/air_quality_note.h"
+#include "airquality/printed_number.h"
+#include "airquality/range_figures.h"
 #include "airquality/standard_time_text.h"
 #include "airquality/who_guidelines.h"
 
 namespace {
 
-QJsonValue optional_number(const std::optional<double>& value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+// A concentration as printed.
+QJsonValue concentration(const std::optional<double>& value) {
+    return value ? QJsonValue(rounded(*value, CONCENTRATION_DECIMALS))
+                 : QJsonValue(QJsonValue::Null);
 }
 
 QJsonValue aqi_json(const std::optional<Aqi>& aqi) {
@@ -25,13 +29,12 @@ QJsonValue aqi_json(const std::optional<Aqi>& aqi) {
 QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary,
                            qint64 offset_secs) {
     QJsonObject annual{
-        {QStringLiteral("mean_of_valid_days"), optional_number(summary.mean_of_valid_days)},
+        {QStringLiteral("mean_of_valid_days"), concentration(summary.mean_of_valid_days)},
         {QStringLiteral("guideline"), summary.annual_guideline},
         {QStringLiteral("indicative"), summary.annual_indicative},
     };
     if (summary.mean_of_valid_days) {
-        annual.insert(QStringLiteral("above_guideline"),
-                      *summary.mean_of_valid_days > summary.annual_guideline);
+        annual.insert(QStringLiteral("above_guideline"), summary.annual_above);
     }
     QJsonObject json{
         {QStringLiteral("days"), summary.days},
@@ -42,19 +45,22 @@ QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary,
         {QStringLiteral("exceedance_text"), QStringLiteral("%1 of %2 valid days above")
                                                 .arg(summary.exceedance_days)
                                                 .arg(summary.valid_days)},
+        {QStringLiteral("exceedance_allowance"), QString::fromUtf8(WHO_DAILY_ALLOWANCE)},
         {QStringLiteral("hourly_completeness"),
-         QJsonObject{{QStringLiteral("valid_hours"), summary.valid_hours},
-                     {QStringLiteral("hours"), summary.hours},
-                     {QStringLiteral("share"),
-                      summary.hours > 0 ? QJsonValue(double(summary.valid_hours) / summary.hours)
-                                        : QJsonValue(QJsonValue::Null)}}},
+         QJsonObject{
+             {QStringLiteral("valid_hours"), summary.valid_hours},
+             {QStringLiteral("hours"), summary.hours},
+             {QStringLiteral("share"),
+              summary.hours > 0
+                  ? QJsonValue(rounded(double(summary.valid_hours) / summary.hours, SHARE_DECIMALS))
+                  : QJsonValue(QJsonValue::Null)}}},
     };
     json.insert(QStringLiteral("highest_daily_mean"),
                 summary.highest_daily_mean
                     ? QJsonValue(QJsonObject{
                           {QStringLiteral("date"),
                            standard_date_text(summary.highest_day_start_msecs, offset_secs)},
-                          {QStringLiteral("value"), *summary.highest_daily_mean}})
+                          {QStringLiteral("value"), concentration(summary.highest_daily_mean)}})
                     : QJsonValue(QJsonValue::Null));
     json.insert(
         QStringLiteral("latest_nowcast"),
@@ -62,7 +68,7 @@ QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary,
             ? QJsonValue(QJsonObject{
                   {QStringLiteral("hour_start"),
                    standard_time_text(summary.latest_nowcast->hour_start_msecs, offset_secs)},
-                  {QStringLiteral("value"), summary.latest_nowcast->concentration},
+                  {QStringLiteral("value"), concentration(summary.latest_nowcast->concentration)},
                   {QStringLiteral("aqi"), aqi_json(summary.latest_nowcast->aqi)}})
             : QJsonValue(QJsonValue::Null));
     return json;
@@ -90,9 +96,10 @@ QJsonArray health_json(const std::array<HealthSummary, HEALTH_FINDING_COUNT>& he
 
 QJsonArray rules_json() {
     const auto rule = [](const char* name, const char* version, const char* applies_to) {
-        return QJsonObject{{QStringLiteral("name"), QLatin1String(name)},
-                           {QStringLiteral("version"), QLatin1String(version)},
-                           {QStringLiteral("applies_to"), QLatin1String(applies_to)}};
+        // UTF-8 ("µg/m³"): never through QLatin1String.
+        return QJsonObject{{QStringLiteral("name"), QString::fromUtf8(name)},
+                           {QStringLiteral("version"), QString::fromUtf8(version)},
+                           {QStringLiteral("applies_to"), QString::fromUtf8(applies_to)}};
     };
     return QJsonArray{
         rule("WHO 2021 AQG", "2021",
@@ -102,12 +109,15 @@ QJsonArray rules_json() {
              "hourly AQI; the daily AQI comes from the daily mean"),
         rule("Valid hour", "EPA 75 %", "coverage of at least 0.75 of the hour"),
         rule("Valid day", "40 CFR 50 App. N", "at least 18 valid hours"),
+        rule("Numbers", "rounded half away from zero",
+             "µg/m³ to 0.1, shares to 0.01; WHO comparisons on the number as printed"),
     };
 }
 
 }  // namespace
 
-AirQualityReport make_air_quality_report(std::span<const HourlyMeans> hours,
+AirQualityReport make_air_quality_report(std::span<const HourlyMeans> history,
+                                         std::span<const DailyMeans> all_days,
                                          std::span<const HealthEpisode> episodes, SeriesSet set,
                                          qint64 from_msecs, qint64 to_msecs, qint64 offset_secs) {
     AirQualityReport report;
@@ -115,9 +125,10 @@ AirQualityReport make_air_quality_report(std::span<const HourlyMeans> hours,
     report.to_msecs = to_msecs;
     report.offset_secs = offset_secs;
     report.set = set;
-    const QList<DailyMeans> days = daily_means_of(hours, offset_secs);
+    const std::span<const HourlyMeans> range =
+        hours_of_range(history, from_msecs, to_msecs, offset_secs);
     report.summary =
-        summarise_air_quality(hours, days, set, hours_spanned(from_msecs, to_msecs, offset_secs));
+        summarise_range(history, range, days_of_range(all_days, range, offset_secs), set);
     report.health = summarise_health(episodes, from_msecs, to_msecs);
     return report;
 }

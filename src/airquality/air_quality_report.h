@@ -18,8 +18,10 @@ struct AirQualityReport {
     std::array<HealthSummary, HEALTH_FINDING_COUNT> health{};
 };
 
-// The figures of [from, to] from its hourly means (sorted by start) and the health episodes.
-AirQualityReport make_air_quality_report(std::span<const HourlyMeans> hours,
+// The figures of [from, to] from the hourly means of the whole history (sorted by start), its
+// days (each whole, daily_means_of the history) and the health episodes.
+AirQualityReport make_air_quality_report(std::span<const HourlyMeans> history,
+                                         std::span<const DailyMeans> all_days,
                                          std::span<const HealthEpisode> episodes, SeriesSet set,
                                          qint64 from_msecs, qint64 to_msecs, qint64 offset_secs);
 

@@ -18,17 +18,18 @@ struct LatestNowCast {
 };
 
 struct PollutantSummary {
-    int days = 0;  // days of the range holding any hour
+    int days = 0;  // days holding a row of the range (each day whole)
     int valid_days = 0;
     std::optional<double> mean_of_valid_days;
     double annual_guideline = 0;
     bool annual_indicative = true;  // the valid days cover less than 75 % of a year
+    bool annual_above = false;      // the mean, as printed, lies above the annual level
     int exceedance_days = 0;
     std::optional<double> highest_daily_mean;  // of the valid days
     qint64 highest_day_start_msecs = 0;
     std::optional<LatestNowCast> latest_nowcast;
     qint64 valid_hours = 0;
-    qint64 hours = 0;  // hours of the range, measured or not
+    qint64 hours = 0;  // hours from the range's first row to its last, measured or not
 };
 
 struct AirQualitySummary {
@@ -39,10 +40,4 @@ struct AirQualitySummary {
     }
 };
 
-// Hours of local standard time from the one holding `from_msecs` to the one holding `to_msecs`.
-qint64 hours_spanned(qint64 from_msecs, qint64 to_msecs, qint64 offset_secs);
-
-// `hours` sorted by start and `days` made of them; `hours_in_range` for the completeness.
-AirQualitySummary summarise_air_quality(std::span<const HourlyMeans> hours,
-                                        std::span<const DailyMeans> days, SeriesSet set,
-                                        qint64 hours_in_range);
+// The summary of a range is made by summarise_range (range_figures.h).

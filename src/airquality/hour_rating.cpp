@@ -3,16 +3,21 @@
 #include "airquality/nowcast.h"
 #include "airquality/who_guidelines.h"
 
-HourRating rate_hour(std::span<const HourlyMeans> hours, SeriesSet set) {
+HourRating rate_hour_at(std::span<const HourlyMeans> hours, qint64 hour_start, SeriesSet set) {
     HourRating rating;
-    const std::span<const HourlyMeans> recent =
-        hours.last(std::min<std::size_t>(hours.size(), NOWCAST_HOURS));
-    rating.nowcast_pm2_5 = nowcast(nowcast_hours(recent, pollutant_column(set, Pollutant::Pm2_5)));
-    rating.nowcast_pm10 = nowcast(nowcast_hours(recent, pollutant_column(set, Pollutant::Pm10)));
+    rating.nowcast_pm2_5 =
+        nowcast(nowcast_hours_at(hours, hour_start, pollutant_column(set, Pollutant::Pm2_5)));
+    rating.nowcast_pm10 =
+        nowcast(nowcast_hours_at(hours, hour_start, pollutant_column(set, Pollutant::Pm10)));
     if (rating.nowcast_pm2_5) rating.aqi_pm2_5 = aqi_of(Pollutant::Pm2_5, *rating.nowcast_pm2_5);
     if (rating.nowcast_pm10) rating.aqi_pm10 = aqi_of(Pollutant::Pm10, *rating.nowcast_pm10);
     rating.aqi = overall_aqi(rating.aqi_pm2_5, rating.aqi_pm10);
     return rating;
+}
+
+HourRating rate_hour(std::span<const HourlyMeans> hours, SeriesSet set) {
+    if (hours.empty()) return {};
+    return rate_hour_at(hours, hours.back().start_msecs, set);
 }
 
 DayRating rate_day(const DailyMeans& day, SeriesSet set) {

@@ -18,7 +18,10 @@ struct HourRating {
     std::optional<Aqi> aqi;  // the higher of the two
 };
 
-// The rating of the last hour of `hours` (sorted by start; up to 11 hours before it matter).
+// The rating of the hour starting at `hour_start` (which need not be in `hours`, sorted by
+// start; up to 11 hours before it matter).
+HourRating rate_hour_at(std::span<const HourlyMeans> hours, qint64 hour_start, SeriesSet set);
+// The rating of the last hour of `hours`.
 HourRating rate_hour(std::span<const HourlyMeans> hours, SeriesSet set);
 
 struct DayRating {

@@ -34,14 +34,20 @@ std::optional<double> nowcast(const NowCastHours& hours) {
     return weighted / weights;
 }
 
-NowCastHours nowcast_hours(std::span<const HourlyMeans> hours, int column) {
+NowCastHours nowcast_hours_at(std::span<const HourlyMeans> hours, qint64 hour_start, int column) {
     NowCastHours window;
-    if (hours.empty()) return window;
-    const qint64 now = hours.back().start_msecs;
-    for (auto hour = hours.rbegin(); hour != hours.rend(); ++hour) {
-        const qint64 back = (now - hour->start_msecs) / MSECS_PER_HOUR;
+    const auto end =
+        std::upper_bound(hours.begin(), hours.end(), hour_start,
+                         [](qint64 at, const HourlyMeans& hour) { return at < hour.start_msecs; });
+    for (auto hour = std::make_reverse_iterator(end); hour != hours.rend(); ++hour) {
+        const qint64 back = (hour_start - hour->start_msecs) / MSECS_PER_HOUR;
         if (back >= NOWCAST_HOURS) break;
         if (hour->valid[column]) window[back] = hour->means[column];
     }
     return window;
+}
+
+NowCastHours nowcast_hours(std::span<const HourlyMeans> hours, int column) {
+    if (hours.empty()) return {};
+    return nowcast_hours_at(hours, hours.back().start_msecs, column);
 }

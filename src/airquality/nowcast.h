@@ -19,6 +19,8 @@ std::optional<double> nowcast_weight(const NowCastHours& hours);
 // Σ w^(i−1)·cᵢ / Σ w^(i−1) over the valid hours; empty unless at least 2 of c1, c2, c3 are valid.
 std::optional<double> nowcast(const NowCastHours& hours);
 
-// c1…c12 of `column` for the last hour of `hours` (sorted by start; hours absent from the list are
-// missing).
+// c1…c12 of `column` for the hour starting at `hour_start` (which need not be in `hours`), from
+// `hours` sorted by start; hours absent from the list are missing.
+NowCastHours nowcast_hours_at(std::span<const HourlyMeans> hours, qint64 hour_start, int column);
+// The same for the last hour of `hours`.
 NowCastHours nowcast_hours(std::span<const HourlyMeans> hours, int column);

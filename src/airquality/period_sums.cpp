@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <limits>
 
 void PeriodSums::add(const LogRecord& record, qint64 interval_msecs) {
     ++rows;
@@ -37,6 +38,21 @@ PeriodSums period_sums_of(const RollupBucket& bucket, qint64 interval_msecs) {
 qint64 standard_offset_secs() {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     return zone.standardTimeOffset(QDateTime::currentDateTimeUtc());
+}
+
+qint64 standard_offset_at(qint64 msecs) {
+    struct Known {
+        qint64 day = std::numeric_limits<qint64>::min();
+        qint64 offset_secs = 0;
+    };
+    thread_local Known known;
+    const qint64 day = msecs / MSECS_PER_DAY - (msecs % MSECS_PER_DAY < 0 ? 1 : 0);
+    if (day != known.day) {
+        known.day = day;
+        known.offset_secs = QTimeZone::systemTimeZone().standardTimeOffset(
+            QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+    }
+    return known.offset_secs;
 }
 
 qint64 standard_period_start(qint64 msecs, qint64 period_msecs, qint64 offset_secs) {

@@ -33,8 +33,13 @@ PeriodSums period_sums_of(const RollupBucket& bucket, qint64 interval_msecs);
 constexpr qint64 MSECS_PER_HOUR = 3'600'000;
 constexpr qint64 MSECS_PER_DAY = 24 * MSECS_PER_HOUR;
 
-// The system zone's standard offset from UTC in seconds (e.g. +3600 in Berlin, summer or not).
+// The system zone's standard offset from UTC in seconds (e.g. +3600 in Berlin, summer or not),
+// as in force now.
 qint64 standard_offset_secs();
+// The standard offset in force at `msecs`: old data of a zone whose standard offset has since
+// changed is counted in the offset of its time. Looked up once per UTC day and thread, as such
+// changes are years apart.
+qint64 standard_offset_at(qint64 msecs);
 
 // The start (ms since the epoch) of the period of `period_msecs` (an hour, a day) that holds
 // `msecs`, periods being counted from midnight of local standard time.

@@ -1,6 +1,6 @@
 #include "airquality/who_guidelines.h"
 
-#include <cmath>
+#include "airquality/printed_number.h"
 
 double who_daily_guideline(Pollutant pollutant) {
     return pollutant == Pollutant::Pm2_5 ? 15.0 : 45.0;
@@ -11,9 +11,11 @@ double who_annual_guideline(Pollutant pollutant) {
 }
 
 bool is_exceedance_day(Pollutant pollutant, double daily_mean) {
-    // Compared in tenths, so 15.04 (rounded 15.0) is not above and 15.05 (15.1) is.
-    const double tenths = std::floor(daily_mean * 10 + 0.5 + 1e-9);
-    return tenths > who_daily_guideline(pollutant) * 10;
+    return rounded(daily_mean, CONCENTRATION_DECIMALS) > who_daily_guideline(pollutant);
+}
+
+bool is_above_annual_guideline(Pollutant pollutant, double mean_of_valid_days) {
+    return rounded(mean_of_valid_days, CONCENTRATION_DECIMALS) > who_annual_guideline(pollutant);
 }
 
 bool annual_comparison_is_indicative(int valid_days) { return 4 * valid_days < 3 * 365; }

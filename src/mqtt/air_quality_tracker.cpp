@@ -10,6 +10,7 @@
 #include "airquality/aqi.h"
 #include "airquality/hour_rating.h"
 #include "airquality/hourly_means.h"
+#include "airquality/printed_number.h"
 #include "airquality/standard_time_text.h"
 #include "mqtt/state_payload.h"
 
@@ -23,8 +24,7 @@ constexpr qint64 HEALTH_MSECS = MSECS_PER_HOUR;
 
 QJsonValue number_or_null(const std::optional<double>& value, int decimals) {
     if (!value || !std::isfinite(*value)) return QJsonValue::Null;
-    const double scale = std::pow(10.0, decimals);
-    return std::round(*value * scale) / scale;
+    return rounded(*value, decimals);
 }
 
 QJsonValue aqi_value(const std::optional<Aqi>& aqi) {
@@ -77,9 +77,12 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
         return minute.sums[column] / double(minute.counts[column]);
     };
     auto series = [&](int first) {
-        return QJsonObject{{QStringLiteral("pm1_0"), number_or_null(minute_mean(first), 1)},
-                           {QStringLiteral("pm2_5"), number_or_null(minute_mean(first + 1), 1)},
-                           {QStringLiteral("pm10"), number_or_null(minute_mean(first + 2), 1)}};
+        return QJsonObject{
+            {QStringLiteral("pm1_0"), number_or_null(minute_mean(first), CONCENTRATION_DECIMALS)},
+            {QStringLiteral("pm2_5"),
+             number_or_null(minute_mean(first + 1), CONCENTRATION_DECIMALS)},
+            {QStringLiteral("pm10"),
+             number_or_null(minute_mean(first + 2), CONCENTRATION_DECIMALS)}};
     };
 
     // Every hour of the last day up to the current one, measured or not, oldest first.
@@ -97,8 +100,9 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
     const int pm2_5 = pollutant_column(set_, Pollutant::Pm2_5);
     const int pm10 = pollutant_column(set_, Pollutant::Pm10);
 
-    // NowCast of the last complete hour, as AirNow reports it.
-    const HourRating rating = rate_hour(complete, set_);
+    // NowCast of the last complete hour, as AirNow reports it (rows in it or not), rated as every
+    // other output rates an hour.
+    const HourRating rating = rate_hour_at(complete, current_hour - MSECS_PER_HOUR, set_);
     auto day_mean = [&](int column, int& valid_hours) -> std::optional<double> {
         double sum = 0;
         valid_hours = 0;
@@ -136,7 +140,7 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
         {QStringLiteral("atm"), series(3)},
         {QStringLiteral("minute_rows"), qint64(last_minute_.size())},
         {QStringLiteral("hour_start"), standard_time_text(current_hour, offset_secs_)},
-        {QStringLiteral("hour_coverage"), number_or_null(current.coverage[pm2_5], 3)},
+        {QStringLiteral("hour_coverage"), number_or_null(current.coverage[pm2_5], SHARE_DECIMALS)},
         {QStringLiteral("nowcast_hour"),
          standard_time_text(current_hour - MSECS_PER_HOUR, offset_secs_)},
         {QStringLiteral("nowcast_pm2_5"),
@@ -151,8 +155,8 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
         {QStringLiteral("aqi_pm10"), aqi_value(rating.aqi_pm10)},
         {QStringLiteral("aqi"), aqi_value(rating.aqi)},
         {QStringLiteral("category"), category(rating.aqi)},
-        {QStringLiteral("mean_24h_pm2_5"), number_or_null(mean_pm2_5, 2)},
-        {QStringLiteral("mean_24h_pm10"), number_or_null(mean_pm10, 2)},
+        {QStringLiteral("mean_24h_pm2_5"), number_or_null(mean_pm2_5, CONCENTRATION_DECIMALS)},
+        {QStringLiteral("mean_24h_pm10"), number_or_null(mean_pm10, CONCENTRATION_DECIMALS)},
         {QStringLiteral("valid_hours_24h_pm2_5"), valid_pm2_5},
         {QStringLiteral("valid_hours_24h_pm10"), valid_pm10},
         {QStringLiteral("health"), health},

@@ -5,7 +5,6 @@
 
 #include "airquality/air_quality_csv.h"
 #include "airquality/air_quality_report.h"
-#include "airquality/nowcast.h"
 #include "viewer/air_quality_figures.h"
 #include "viewer/history.h"
 
@@ -27,7 +26,7 @@ std::optional<AirQualityExport> air_quality_export_from_name(const QString& name
 std::optional<QString> write_air_quality_export(const AirQualityExportRequest& request,
                                                 const History& history, qint64 offset_secs) {
     AirQualityFigures figures;
-    figures.update(history);
+    figures.update(history, offset_secs);
     const std::optional<TimeSpan> span = history.span();
     const qint64 from = request.from_msecs.value_or(span ? span->first_msecs : 0);
     const qint64 to = request.to_msecs.value_or(span ? span->last_msecs : 0);
@@ -37,17 +36,13 @@ std::optional<QString> write_air_quality_export(const AirQualityExportRequest& r
     if (!out.open(QIODevice::WriteOnly)) return cannot_write(request.out_path, out.errorString());
     bool written = false;
     switch (request.kind) {
-        case AirQualityExport::Hourly: {
-            // The NowCast of the range's first hours looks back 11 hours before it.
-            const auto with_lead_in =
-                figures.hours_between(first_hour - (NOWCAST_HOURS - 1) * MSECS_PER_HOUR, to);
-            written = write_hourly_csv(out, with_lead_in, request.set, offset_secs, first_hour);
+        case AirQualityExport::Hourly:
+            written = write_hourly_csv(out, figures.hour_figures(from, to, request.set),
+                                       request.set, offset_secs);
             break;
-        }
         case AirQualityExport::Daily:
-            written = write_daily_csv(
-                out, daily_means_of(figures.hours_between(first_hour, to), offset_secs),
-                request.set, offset_secs);
+            written =
+                write_daily_csv(out, figures.days_of(from, to), request.set, offset_secs);
             break;
         case AirQualityExport::Report:
             written =

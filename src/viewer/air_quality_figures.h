@@ -5,22 +5,32 @@
 
 #include "airquality/air_quality_report.h"
 #include "airquality/hourly_means.h"
+#include "airquality/range_figures.h"
 #include "airquality/sensor_health.h"
 #include "viewer/history.h"
 
-// The hourly means of a history's first lane, kept up to date from its rollups: while only the
-// followed recording grows, only its last hours are read again, so following costs the same
-// whatever the history's length. The sensor health episodes come from each recording's visitor.
+// The hourly means of a history's first lane and its days (each whole), kept up to date from its
+// rollups: while only the followed recording grows, only its last hour and day are made again,
+// so following costs the same whatever the history's length. Every figure of a range is made
+// from these by range_figures.h. The sensor health episodes come from each recording's visitor.
 class AirQualityFigures {
 public:
-    // Brings the hours up to date with `history`.
-    void update(const History& history);
+    // Brings the hours and days up to date with `history`, days counted in `offset_secs`.
+    void update(const History& history, qint64 offset_secs = standard_offset_secs());
     void clear();
 
     std::span<const HourlyMeans> hours() const { return hours_; }
+    // Every day holding an hour, whole.
+    std::span<const DailyMeans> days() const { return days_; }
     // The hours that start in [from, to].
     std::span<const HourlyMeans> hours_between(qint64 from_msecs, qint64 to_msecs) const;
     const QList<HealthEpisode>& episodes() const { return episodes_; }
+
+    // The hours holding a row of [from, to], and every hour from the first to the last with
+    // its rating; the days holding one, whole.
+    std::span<const HourlyMeans> range(qint64 from_msecs, qint64 to_msecs) const;
+    std::vector<HourFigures> hour_figures(qint64 from_msecs, qint64 to_msecs, SeriesSet set) const;
+    std::span<const DailyMeans> days_of(qint64 from_msecs, qint64 to_msecs) const;
 
     // Every figure of the summary for [from, to].
     AirQualityReport report(qint64 from_msecs, qint64 to_msecs, SeriesSet set,
@@ -30,6 +40,8 @@ private:
     void read_all(const History& history);
 
     std::vector<HourlyMeans> hours_;
+    std::vector<DailyMeans> days_;
+    qint64 offset_secs_ = 0;
     QList<HealthEpisode> episodes_;
     // What the hours were made from: a history that changed otherwise is read again whole.
     std::size_t recordings_ = 0;

@@ -70,7 +70,7 @@ void AirQualityPane::history_reset() {
 
 void AirQualityPane::refresh() {
     refresh_timer_.stop();
-    if (history_ != nullptr) figures_.update(*history_);
+    if (history_ != nullptr) figures_.update(*history_, offset_secs_);
     redraw();
     update_summary();
 }
@@ -87,8 +87,8 @@ void AirQualityPane::view_changed(double from_secs, double to_secs) {
 void AirQualityPane::redraw() {
     if (mode() == ShowMode::Raw) return;
     const std::span<const HourlyMeans> hours = figures_.hours();
-    const QList<DailyMeans> days =
-        mode() == ShowMode::Daily ? daily_means_of(hours, offset_secs_) : QList<DailyMeans>();
+    const std::span<const DailyMeans> days =
+        mode() == ShowMode::Daily ? figures_.days() : std::span<const DailyMeans>();
     chart_->show_figures(mode(), hours, days, series());
     setting_range_ = true;
     chart_->set_time_range(from_secs_, to_secs_);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "airquality/air_quality_note.h"
+#include "airquality/printed_number.h"
 #include "airquality/standard_time_text.h"
 #include "airquality/who_guidelines.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("viewer", text); }
 
-QString number(double value) { return QString::number(value, 'f', 1); }
+QString number(double value) { return printed(value, CONCENTRATION_DECIMALS); }
 
 QString aqi_text(const std::optional<Aqi>& aqi) {
     if (!aqi) return tr("no AQI");
@@ -37,8 +38,10 @@ void add_pollutant(QStringList& lines, Pollutant pollutant, const AirQualityRepo
                                            series_set_name(report.set).toUpper());
     lines << tr("  valid days: %1 of %2").arg(s.valid_days).arg(s.days);
     if (s.mean_of_valid_days) {
-        lines << tr("  mean of valid days: %1 µg/m³, annual guideline %2%3")
-                     .arg(number(*s.mean_of_valid_days), number(s.annual_guideline),
+        lines << tr("  mean of valid days: %1 µg/m³, %2 annual guideline %3%4")
+                     .arg(number(*s.mean_of_valid_days),
+                          s.annual_above ? tr("above") : tr("not above"),
+                          number(s.annual_guideline),
                           s.annual_indicative ? tr(" (indicative)") : QString());
     } else {
         lines << tr("  mean of valid days: –");
@@ -58,7 +61,14 @@ void add_pollutant(QStringList& lines, Pollutant pollutant, const AirQualityRepo
                              aqi_text(s.latest_nowcast->aqi),
                              when(s.latest_nowcast->hour_start_msecs, report.offset_secs))
                   : tr("  latest NowCast: –"));
-    lines << tr("  hourly completeness: %1 of %2 hours valid").arg(s.valid_hours).arg(s.hours);
+    if (s.hours > 0) {
+        lines << tr("  hourly completeness: %1 of %2 hours valid (%3)")
+                     .arg(s.valid_hours)
+                     .arg(s.hours)
+                     .arg(printed(double(s.valid_hours) / s.hours, SHARE_DECIMALS));
+    } else {
+        lines << tr("  hourly completeness: –");
+    }
 }
 
 }  // namespace
@@ -80,6 +90,7 @@ QStringList air_quality_summary_lines(const AirQualityReport& report) {
         }
         lines << line;
     }
+    lines << QString::fromUtf8(WHO_DAILY_ALLOWANCE) + u'.';
     lines << tr("Hours and days in local standard time; %1.").arg(QLatin1String(UNCORRECTED_NOTE));
     return lines;
 }

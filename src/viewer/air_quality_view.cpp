@@ -42,13 +42,14 @@ std::vector<PeriodPoint> daily_points(std::span<const DailyMeans> days, int colu
 std::vector<PeriodPoint> nowcast_points(std::span<const HourlyMeans> hours, SeriesSet set,
                                         Pollutant pollutant) {
     std::vector<PeriodPoint> points;
+    if (hours.empty()) return points;
     const int column = pollutant_column(set, pollutant);
-    for (std::size_t end = 1; end <= hours.size(); ++end) {
-        const std::size_t window = std::min<std::size_t>(end, NOWCAST_HOURS);
-        const std::optional<double> value =
-            nowcast(nowcast_hours(hours.subspan(end - window, window), column));
+    // Every hour from the first to the last, rows or not: one without rows may have a NowCast.
+    for (qint64 hour = hours.front().start_msecs; hour <= hours.back().start_msecs;
+         hour += MSECS_PER_HOUR) {
+        const std::optional<double> value = nowcast(nowcast_hours_at(hours, hour, column));
         if (!value) continue;
-        const double start = hours[end - 1].start_msecs / 1000.0;
+        const double start = hour / 1000.0;
         points.push_back({start, start + 3600.0, truncate_concentration(pollutant, *value), true});
     }
     return points;

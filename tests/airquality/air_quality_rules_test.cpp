@@ -7,6 +7,8 @@
 #include "airquality/hour_rating.h"
 #include "airquality/hourly_means.h"
 #include "airquality/nowcast.h"
+#include "airquality/printed_number.h"
+#include "airquality/range_figures.h"
 #include "airquality/standard_time_text.h"
 #include "airquality/who_guidelines.h"
 #include "logfile/log_rollups.h"
@@ -82,6 +84,10 @@ private slots:
     void exceedance_is_decided_on_the_rounded_mean_data();
     void exceedance_is_decided_on_the_rounded_mean();
     void hours_and_days_are_local_standard_time();
+    void one_rounding_rule_data();
+    void one_rounding_rule();
+    void range_figures_data();
+    void range_figures();
     void summary_of_a_range();
 };
 
@@ -317,20 +323,50 @@ void AirQualityRulesTest::daily_means() {
 
 void AirQualityRulesTest::exceedance_is_decided_on_the_rounded_mean_data() {
     QTest::addColumn<bool>("pm10");
+    QTest::addColumn<bool>("annual");
     QTest::addColumn<double>("mean");
     QTest::addColumn<bool>("exceeded");
-    QTest::newRow("15.0") << false << 15.0 << false;
-    QTest::newRow("15.04 rounds to 15.0") << false << 15.04 << false;
-    QTest::newRow("15.05 rounds to 15.1") << false << 15.05 << true;
-    QTest::newRow("45.04") << true << 45.04 << false;
-    QTest::newRow("45.05") << true << 45.05 << true;
+    QTest::newRow("15.0") << false << false << 15.0 << false;
+    QTest::newRow("15.04 rounds to 15.0") << false << false << 15.04 << false;
+    QTest::newRow("15.05 rounds to 15.1") << false << false << 15.05 << true;
+    QTest::newRow("45.04") << true << false << 45.04 << false;
+    QTest::newRow("45.05") << true << false << 45.05 << true;
+    QTest::newRow("annual 5.04 prints 5.0") << false << true << 5.04 << false;
+    QTest::newRow("annual 5.05 prints 5.1") << false << true << 5.05 << true;
+    QTest::newRow("annual PM10 15.049") << true << true << 15.049 << false;
 }
 
 void AirQualityRulesTest::exceedance_is_decided_on_the_rounded_mean() {
     QFETCH(bool, pm10);
+    QFETCH(bool, annual);
     QFETCH(double, mean);
     QFETCH(bool, exceeded);
-    QCOMPARE(is_exceedance_day(pm10 ? Pollutant::Pm10 : Pollutant::Pm2_5, mean), exceeded);
+    const Pollutant pollutant = pm10 ? Pollutant::Pm10 : Pollutant::Pm2_5;
+    QCOMPARE(
+        annual ? is_above_annual_guideline(pollutant, mean) : is_exceedance_day(pollutant, mean),
+        exceeded);
+}
+
+void AirQualityRulesTest::one_rounding_rule_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("15.04") << 15.04 << 1 << "15.0";
+    QTest::newRow("15.05, stored below the half") << 15.05 << 1 << "15.1";
+    QTest::newRow("half away from zero") << 0.25 << 1 << "0.3";
+    QTest::newRow("negative half") << -0.25 << 1 << "-0.3";
+    QTest::newRow("share 2.675") << 2.675 << 2 << "2.68";
+    QTest::newRow("share 2/3") << 2.0 / 3 << 2 << "0.67";
+    QTest::newRow("whole") << 22.5 << 0 << "23";
+    QTest::newRow("small negative to zero") << -0.01 << 1 << "0.0";
+}
+
+void AirQualityRulesTest::one_rounding_rule() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(printed(value, decimals), text);
+    QCOMPARE(rounded(value, decimals), text.toDouble());
 }
 
 void AirQualityRulesTest::hours_and_days_are_local_standard_time() {
@@ -346,8 +382,79 @@ void AirQualityRulesTest::hours_and_days_are_local_standard_time() {
     QCOMPARE(day, local_msecs("2026-07-01T01:00:00"));
     QCOMPARE(standard_period_start(local_msecs("2026-07-02T01:00:00"), MSECS_PER_DAY, 3600),
              local_msecs("2026-07-02T01:00:00"));
-    // A summer day of standard time has 24 hours, as every day has.
-    QCOMPARE(hours_spanned(day, day + MSECS_PER_DAY - 1, 3600), 24);
+}
+
+void AirQualityRulesTest::range_figures_data() {
+    // Hourly means from 15 January 00:00 (standard time); NaN: an hour without rows.
+    QTest::addColumn<QList<double>>("means");
+    QTest::addColumn<int>("from_hour");  // the range, in hours from the first
+    QTest::addColumn<int>("to_hour");
+    QTest::addColumn<QString>("day_mean");  // the first day of the range, whole
+    QTest::addColumn<QString>("latest");    // "value@hour"
+    QTest::addColumn<int>("hours");         // from the range's first row to its last
+    QTest::addColumn<int>("valid_hours");
+    QTest::addColumn<int>("rated_hours");  // hours of the range with a NowCast
+    QList<double> morning(6, 60.0);
+    morning.append(QList<double>(18, 10.0));
+    QTest::newRow("a day is the whole day") << morning << 6 << 23 << "22.5"
+                                            << "10.0@23" << 18 << 18 << 18;
+    QList<double> falling(10, 50.0);
+    falling.append({5.0, 5.0});
+    QTest::newRow("NowCast looks back past the start") << falling << 10 << 11 << "42.5"
+                                                       << "16.2@11" << 2 << 2 << 2;
+    QList<double> pause(12, 10.0);
+    pause.append({NAN, 10.0});
+    QTest::newRow("an hour without rows is rated") << pause << 0 << 13 << "10.0"
+                                                   << "10.0@13" << 14 << 13 << 13;
+    QList<double> short_run{NAN, NAN, NAN, NAN, NAN, 20.0, 20.0, 20.0};
+    QTest::newRow("completeness from the first row to the last") << short_run << -5 << 30 << "20.0"
+                                                                 << "20.0@7" << 3 << 3 << 2;
+}
+
+void AirQualityRulesTest::range_figures() {
+    QFETCH(QList<double>, means);
+    QFETCH(int, from_hour);
+    QFETCH(int, to_hour);
+    QFETCH(QString, day_mean);
+    QFETCH(QString, latest);
+    QFETCH(int, hours);
+    QFETCH(int, valid_hours);
+    QFETCH(int, rated_hours);
+    const qint64 start = local_msecs("2026-01-15T00:00:00");
+    QList<HourlyMeans> history;
+    for (int i = 0; i < means.size(); ++i) {
+        if (!std::isnan(means[i])) history.append(hour_at(start + i * MSECS_PER_HOUR, means[i]));
+    }
+    const qint64 from = start + from_hour * MSECS_PER_HOUR;
+    const qint64 to = start + to_hour * MSECS_PER_HOUR + MSECS_PER_HOUR - 1;
+    const std::span<const HourlyMeans> range = hours_of_range(history, from, to, 3600);
+    const QList<DailyMeans> all_days = daily_means_of(history, 3600);
+    const std::span<const DailyMeans> days = days_of_range(all_days, range, 3600);
+    QVERIFY(!days.empty());
+    QCOMPARE(printed(*days.front().means[ATM_PM2_5], 1), day_mean);
+
+    const PollutantSummary pm2_5 =
+        summarise_range(history, range, days, SeriesSet::Atm).of(Pollutant::Pm2_5);
+    QVERIFY(pm2_5.latest_nowcast);
+    QCOMPARE(printed(pm2_5.latest_nowcast->concentration, 1) + '@' +
+                 QString::number((pm2_5.latest_nowcast->hour_start_msecs - start) / MSECS_PER_HOUR),
+             latest);
+    QCOMPARE(pm2_5.hours, hours);
+    QCOMPARE(pm2_5.valid_hours, valid_hours);
+
+    // The hourly rows: every hour from the first row to the last, each rated as the summary
+    // rates it.
+    const std::vector<HourFigures> rated = hour_figures(history, range, SeriesSet::Atm);
+    QCOMPARE(qint64(rated.size()), pm2_5.hours);
+    int with_nowcast = 0;
+    for (const HourFigures& hour : rated) with_nowcast += hour.rating.nowcast_pm2_5 ? 1 : 0;
+    QCOMPARE(with_nowcast, rated_hours);
+    const auto newest = std::find_if(rated.rbegin(), rated.rend(), [](const HourFigures& hour) {
+        return hour.rating.nowcast_pm2_5.has_value();
+    });
+    QCOMPARE(newest->means.start_msecs, pm2_5.latest_nowcast->hour_start_msecs);
+    QCOMPARE(truncate_concentration(Pollutant::Pm2_5, *newest->rating.nowcast_pm2_5),
+             pm2_5.latest_nowcast->concentration);
 }
 
 void AirQualityRulesTest::summary_of_a_range() {
@@ -358,20 +465,19 @@ void AirQualityRulesTest::summary_of_a_range() {
     means.append(QList<double>(10, 30.0));
     const QList<HourlyMeans> hours = hours_from(start, means);
     const QList<DailyMeans> days = daily_means_of(hours, 3600);
-    const qint64 range_hours = hours_spanned(start, start + 3 * MSECS_PER_DAY - 1, 3600);
-    const AirQualitySummary summary =
-        summarise_air_quality(hours, days, SeriesSet::Atm, range_hours);
+    const AirQualitySummary summary = summarise_range(hours, hours, days, SeriesSet::Atm);
     const PollutantSummary& pm2_5 = summary.of(Pollutant::Pm2_5);
     QCOMPARE(pm2_5.days, 3);
     QCOMPARE(pm2_5.valid_days, 2);
     QCOMPARE(pm2_5.exceedance_days, 1);
     QCOMPARE(pm2_5.mean_of_valid_days, std::optional<double>(14.0));
     QCOMPARE(pm2_5.annual_guideline, 5.0);
+    QVERIFY(pm2_5.annual_above);
     QVERIFY(pm2_5.annual_indicative);
     QCOMPARE(pm2_5.highest_daily_mean, std::optional<double>(20.0));
     QCOMPARE(pm2_5.highest_day_start_msecs, start + MSECS_PER_DAY);
     QCOMPARE(pm2_5.valid_hours, 58);
-    QCOMPARE(pm2_5.hours, 72);
+    QCOMPARE(pm2_5.hours, 58);
     QVERIFY(pm2_5.latest_nowcast);
     QCOMPARE(pm2_5.latest_nowcast->hour_start_msecs, hours.back().start_msecs);
     // Ten hours at 30 and two at 20 before them: w = 2/3.
@@ -382,6 +488,7 @@ void AirQualityRulesTest::summary_of_a_range() {
     const PollutantSummary& pm10 = summary.of(Pollutant::Pm10);
     QCOMPARE(pm10.exceedance_days, 0);
     QCOMPARE(pm10.annual_guideline, 15.0);
+    QVERIFY(!pm10.annual_above);
 }
 
 QTEST_GUILESS_MAIN(AirQualityRulesTest)

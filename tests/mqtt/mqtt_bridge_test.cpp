@@ -12,6 +12,7 @@
 #include "airquality/air_quality_note.h"
 #include "airquality/hour_rating.h"
 #include "airquality/hourly_means.h"
+#include "airquality/printed_number.h"
 #include "airquality/sensor_health.h"
 #include "logfile/log_file_append.h"
 #include "logfile/log_reader.h"
@@ -450,14 +451,14 @@ private slots:
         }
         QCOMPARE(message.value("valid_hours_24h_pm2_5").toInt(), valid);
         QCOMPARE(valid, 12);  // 13 complete hours; the one with a 20-minute gap is not valid
-        QCOMPARE(message.value("mean_24h_pm2_5").toDouble(), std::round(sum / valid * 100) / 100);
+        QCOMPARE(message.value("mean_24h_pm2_5").toDouble(), rounded(sum / valid, 1));
         QCOMPARE(message.value("hour_coverage").toDouble(),
-                 std::round(hourly_means(sums[current]).coverage[4] * 1000) / 1000);
+                 rounded(hourly_means(sums[current]).coverage[4], 2));
         // The minute: the six last rows.
         double minute_sum = 0;
         for (int i = 1; i <= 6; ++i) minute_sum += read.records[read.records.size() - i].values[4];
         QCOMPARE(message.value("atm").toObject().value("pm2_5").toDouble(),
-                 std::round(minute_sum / 6 * 10) / 10);
+                 rounded(minute_sum / 6, 1));
         const auto findings = summarise_health(health.episodes(), newest - MSECS_PER_HOUR, newest);
         const QJsonObject size_order =
             message.value("health").toObject().value("size_order").toObject();

@@ -91,13 +91,13 @@ void ViewerAirQualityCliTest::hourly_csv() {
     QCOMPARE(lines.size(), 1 + 49 + 1);
     // The first hour: one hour is too few for a NowCast.
     QCOMPARE(lines[1],
-             "2026-06-30T23:00:00+01:00,60,1.000,1,5.00,8.00,12.00,4.00,20.00,30.00,,,,,,");
+             "2026-06-30T23:00:00+01:00,60,1.00,1,5.0,8.0,12.0,4.0,20.0,30.0,,,,,,");
     QCOMPARE(lines[2],
-             "2026-07-01T00:00:00+01:00,60,1.000,1,5.00,8.00,12.00,4.00,20.00,30.00,"
+             "2026-07-01T00:00:00+01:00,60,1.00,1,5.0,8.0,12.0,4.0,20.0,30.0,"
              "20.0,30,71,28,71,Moderate");
     // The hour with ten minutes missing is still valid.
     QCOMPARE(lines[37],
-             "2026-07-02T11:00:00+01:00,50,0.833,1,5.00,8.00,12.00,4.00,10.00,30.00,"
+             "2026-07-02T11:00:00+01:00,50,0.83,1,5.0,8.0,12.0,4.0,10.0,30.0,"
              "10.0,30,53,28,53,Moderate");
     QCOMPARE(lines.last(), "# uncorrected sensor values, indicative");
 }
@@ -110,7 +110,7 @@ void ViewerAirQualityCliTest::hourly_csv_of_a_range() {
                                          "2026-07-01T14:00:00", "--to", "2026-07-01T15:59:00"}));
     QCOMPARE(lines.size(), 1 + 2 + 1);
     QCOMPARE(lines[1],
-             "2026-07-01T13:00:00+01:00,60,1.000,1,5.00,8.00,12.00,4.00,20.00,30.00,"
+             "2026-07-01T13:00:00+01:00,60,1.00,1,5.0,8.0,12.0,4.0,20.0,30.0,"
              "8.0,12,44,11,44,Good");
     QVERIFY(lines[2].startsWith("2026-07-01T14:00:00+01:00,"));
 }
@@ -137,9 +137,9 @@ void ViewerAirQualityCliTest::daily_csv() {
              (QStringList{"date,valid_hours,valid,std_pm1_0,std_pm2_5,std_pm10,atm_pm1_0,atm_pm2_5,"
                           "atm_pm10,aqi_pm2_5,aqi_pm10,aqi,category,who_pm2_5_exceeded,"
                           "who_pm10_exceeded",
-                          "2026-06-30,1,0,5.00,8.00,12.00,4.00,20.00,30.00,,,,,,",
-                          "2026-07-01,24,1,5.00,8.00,12.00,4.00,20.00,30.00,71,28,71,Moderate,1,0",
-                          "2026-07-02,24,1,5.00,8.00,12.00,4.00,10.00,30.00,53,28,53,Moderate,0,0",
+                          "2026-06-30,1,0,5.0,8.0,12.0,4.0,20.0,30.0,,,,,,",
+                          "2026-07-01,24,1,5.0,8.0,12.0,4.0,20.0,30.0,71,28,71,Moderate,1,0",
+                          "2026-07-02,24,1,5.0,8.0,12.0,4.0,10.0,30.0,53,28,53,Moderate,0,0",
                           "# uncorrected sensor values, indicative"}));
 }
 
@@ -156,6 +156,9 @@ void ViewerAirQualityCliTest::report() {
     }
     QVERIFY(rules.contains("WHO 2021 AQG 2021"));
     QVERIFY(rules.contains("EPA AQI 2024"));
+    // UTF-8 text comes out as written.
+    QVERIFY(report["rules"][0]["applies_to"].toString().contains(u"µg/m³"));
+    QVERIFY(report["pm2_5"]["exceedance_allowance"].toString().contains(u"3–4 exceedance days"));
     const QJsonObject pm2_5 = report["pm2_5"].toObject();
     QCOMPARE(pm2_5["valid_days"].toInt(), 2);
     QCOMPARE(pm2_5["exceedance_days"].toInt(), 1);
@@ -166,6 +169,7 @@ void ViewerAirQualityCliTest::report() {
     QCOMPARE(pm2_5["latest_nowcast"]["value"].toDouble(), 10.0);
     QCOMPARE(pm2_5["latest_nowcast"]["aqi"]["category"].toString(), "Moderate");
     QCOMPARE(pm2_5["hourly_completeness"]["valid_hours"].toInt(), 49);
+    QCOMPARE(pm2_5["hourly_completeness"]["hours"].toInt(), 49);
     QCOMPARE(report["pm10"]["exceedance_days"].toInt(), 0);
     QCOMPARE(report["latest_aqi"]["value"].toInt(), 53);
     const QJsonArray health = report["health"].toArray();

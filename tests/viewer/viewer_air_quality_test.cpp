@@ -73,19 +73,23 @@ void ViewerAirQualityTest::summary_shows_the_figures() {
     const std::vector<HourlyMeans> hours = make_hours(60, 20, 8);
     const QList<HealthEpisode> episodes{
         {HealthFinding::Gap, hours[30].start_msecs, hours[30].start_msecs + 90'000, 0}};
+    const QList<DailyMeans> days = daily_means_of(hours, 3600);
     const AirQualityReport report =
-        make_air_quality_report(hours, episodes, SeriesSet::Atm, hours.front().start_msecs,
+        make_air_quality_report(hours, days, episodes, SeriesSet::Atm, hours.front().start_msecs,
                                 hours.back().start_msecs + MSECS_PER_HOUR - 1, 3600);
     AirQualitySummaryView view;
     view.show_report(report);
     const QStringList lines = view.text().split(u'\n');
     QCOMPARE(lines.value(0), "PM2.5 (ATM)");
     QVERIFY(lines.contains("  valid days: 2 of 3"));
-    QVERIFY(lines.contains("  mean of valid days: 14.0 µg/m³, annual guideline 5.0 (indicative)"));
+    QVERIFY(lines.contains(
+        "  mean of valid days: 14.0 µg/m³, above annual guideline 5.0 (indicative)"));
     QVERIFY(lines.contains("  exceedance days: 1 of 2 valid days above 15.0"));
     QVERIFY(lines.contains("  highest daily mean: 20.0 on 2026-07-01"));
     QVERIFY(lines.contains("  latest NowCast: 8.0, AQI 44 Good (2026-07-03 11:00)"));
-    QVERIFY(lines.contains("  hourly completeness: 48 of 60 hours valid"));
+    QVERIFY(lines.contains("  hourly completeness: 48 of 60 hours valid (0.80)"));
+    QVERIFY(lines.contains(
+        "WHO's 24-hour guideline allows 3–4 exceedance days a year (99th percentile)."));
     QVERIFY(lines.contains("  gaps between rows: 1, 1 min, first 2026-07-02 06:00"));
     QVERIFY(lines.last().endsWith("uncorrected sensor values, indicative."));
 }

@@ -106,13 +106,15 @@ int time_log(const QString& path) {
     for (const PeriodSums& hour : sums) {
         hours.push_back(hourly_means(hour));
     }
+    const QList<DailyMeans> days = daily_means_of(hours, offset);
     const AirQualityReport report = make_air_quality_report(
-        hours, episodes, SeriesSet::Atm, rollups.first_msecs, rollups.last_msecs, offset);
+        hours, days, episodes, SeriesSet::Atm, rollups.first_msecs, rollups.last_msecs, offset);
     const double summary_ms = timer.nsecsElapsed() / 1e6;
 
     timer.restart();
     QTemporaryFile out;
-    if (!out.open() || !write_hourly_csv(out, hours, SeriesSet::Atm, offset)) return 1;
+    const std::vector<HourFigures> rated = hour_figures(hours, hours, SeriesSet::Atm);
+    if (!out.open() || !write_hourly_csv(out, rated, SeriesSet::Atm, offset)) return 1;
     out.flush();
     const double export_ms = timer.nsecsElapsed() / 1e6;
 

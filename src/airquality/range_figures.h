@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+#include <span>
+#include <vector>
+
+#include "airquality/air_quality_summary.h"
+#include "airquality/daily_means.h"
+#include "airquality/hour_rating.h"
+#include "airquality/hourly_means.h"
+
+// The one definition of a range's figures. Everything is worked out from the hourly means of the
+// whole history (sorted by start; hours without rows absent), never from the range's hours
+// alone, so an hour or a day has the same figures whatever range it is seen in:
+// - the NowCast of an hour looks back 12 hours, past the range's start;
+// - every hour from the range's first row to its last is rated, rows or not: one without rows
+//   has a NowCast where 2 of the 3 newest hours are valid;
+// - a day of the range is the whole day;
+// - completeness counts the hours from the range's first row to its last, not an empty margin.
+// The summary, the hourly and daily exports, the JSON report and the bridge all take their
+// figures from these functions.
+
+struct HourFigures {
+    HourlyMeans means;  // rows 0 and no means for an hour without rows
+    HourRating rating;
+};
+
+// The hours of `history` that hold a row of [from, to] (hours that start in it, and the one
+// `from` falls in), as a span of `history`.
+std::span<const HourlyMeans> hours_of_range(std::span<const HourlyMeans> history, qint64 from_msecs,
+                                            qint64 to_msecs, qint64 offset_secs);
+
+// The rating of the hour that starts at `hour_start` (which need not be in `history`).
+HourRating rate_hour_at(std::span<const HourlyMeans> history, qint64 hour_start, SeriesSet set);
+
+// Every hour from the first of `range` (a span of `history`) to its last, with its rating.
+std::vector<HourFigures> hour_figures(std::span<const HourlyMeans> history,
+                                      std::span<const HourlyMeans> range, SeriesSet set);
+
+// The days of `all_days` (every day of the history, whole, sorted) that hold an hour of
+// `range`.
+std::span<const DailyMeans> days_of_range(std::span<const DailyMeans> all_days,
+                                          std::span<const HourlyMeans> range, qint64 offset_secs);
+
+// The summary of `range` (a span of `history`) and its days (whole).
+AirQualitySummary summarise_range(std::span<const HourlyMeans> history,
+                                  std::span<const HourlyMeans> range,
+                                  std::span<const DailyMeans> days, SeriesSet set);
