@@ -1,10 +1,8 @@
 #include "viewer/csv_export.h"
 
-#include <QFile>
-#include <cstring>
+#include <algorithm>
 
-#include "logfile/log_messages.h"
-#include "logfile/log_reader.h"
+#include "logfile/log_file_reader.h"
 #include "viewer/export_target.h"
 #include "viewer/viewer_series.h"
 
@@ -20,31 +18,21 @@ QByteArray csv_header() {
     return header + "\r\n";
 }
 
-bool append_csv_row(QByteArrayView line, qint64 from_msecs, qint64 to_msecs, QByteArray& out) {
-    const std::optional<LogRecord> row = parse_log_row(line);
-    if (!row || row->msecs_since_epoch < from_msecs || row->msecs_since_epoch > to_msecs) {
-        return false;
+bool append_csv_row(const LogRecord& row, const LogRowFields& fields, qint64 from_msecs,
+                    qint64 to_msecs, QByteArray& out) {
+    if (row.msecs_since_epoch < from_msecs || row.msecs_since_epoch > to_msecs) return false;
+    // The index, date and time as the writer wrote them.
+    out.append(fields[0]);
+    out.append(',');
+    out.append(fields[1]);
+    out.append('T');
+    out.append(fields[2]);
+    for (int i = 0; i < 6; ++i) {
+        out.append(',');
+        // Numbers are kept as written; "-" and text are no number: an empty cell.
+        if (row.kinds[i] == LogFieldKind::Number) out.append(fields[3 + i]);
     }
-    if (!line.isEmpty() && line.back() == '\r') line.chop(1);
-    // The row was read whole: nine fields, the date and time as the writer wrote them.
-    const char* field = line.data();
-    const char* const end = field + line.size();
-    for (int i = 0; i < 9; ++i) {
-        const char* stop = static_cast<const char*>(std::memchr(field, '\t', end - field));
-        if (stop == nullptr) stop = end;
-        if (i == 1) {
-            out.append(field, stop - field);
-            out.append('T');
-        } else if (i < 3) {
-            out.append(field, stop - field);
-            out.append(',');
-        } else {
-            // Numbers are kept as written; "-" and text are no number: an empty cell.
-            if (row->kinds[i - 3] == LogFieldKind::Number) out.append(field, stop - field);
-            out.append(i == 8 ? "\r\n" : ",");
-        }
-        field = stop + 1;
-    }
+    out.append("\r\n");
     return true;
 }
 
@@ -66,6 +54,32 @@ std::vector<CsvSource> csv_sources(const History& history, qint64 from_msecs, qi
     return sources;
 }
 
+CsvFiles csv_sources_of_files(const QStringList& paths, bool stop_at_error) {
+    CsvFiles files;
+    std::vector<std::pair<qint64, CsvSource>> found;
+    for (const QString& path : paths) {
+        LogFileReader reader(path);
+        std::optional<qint64> first;
+        const auto on_row = [&](const LogRecord& row, const LogLine&) {
+            if (!first) first = row.msecs_since_epoch;
+        };
+        if (reader.open()) {
+            while (!first && reader.read_chunk(on_row)) {
+            }
+        }
+        if (reader.error()) {
+            if (!stop_at_error) continue;
+            files.error = reader.error();
+            return files;
+        }
+        if (first) found.push_back({*first, CsvSource{path, 0, reader.file_size()}});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [first, source] : found) files.sources.push_back(std::move(source));
+    return files;
+}
+
 std::optional<QString> write_csv(QIODevice& out, const std::vector<CsvSource>& sources,
                                  qint64 from_msecs, qint64 to_msecs,
                                  const std::atomic<bool>* cancel) {
@@ -78,28 +92,22 @@ std::optional<QString> write_csv(QIODevice& out, const std::vector<CsvSource>& s
         buffer.resize(0);
         return std::nullopt;
     };
-    QByteArray chunk(CHUNK_BYTES, Qt::Uninitialized);
     for (const CsvSource& source : sources) {
-        QFile file(source.path);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(source.begin)) {
-            return log_unreadable_message(source.path, file.errorString());
-        }
-        LogLineSplitter splitter;
-        qint64 left = source.end - source.begin;
-        while (left > 0) {
+        LogFileReader reader(source.path);
+        if (!reader.open(source.begin, source.end)) return reader.error();
+        const auto on_row = [&](const LogRecord& row, const LogLine& line) {
+            append_csv_row(row, *line.fields, from_msecs, to_msecs, buffer);
+        };
+        // A file cut short since its rows end where it ends now.
+        while (reader.read_chunk(on_row)) {
             if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
                 return QStringLiteral("cancelled");
             }
-            const qint64 got = file.read(chunk.data(), std::min(left, CHUNK_BYTES));
-            if (got <= 0) break;  // the file was cut short since: its rows end here
-            left -= got;
-            splitter.feed(QByteArrayView(chunk.constData(), got), [&](QByteArrayView line) {
-                append_csv_row(line, from_msecs, to_msecs, buffer);
-            });
             if (buffer.size() >= CHUNK_BYTES) {
                 if (auto error = flush()) return error;
             }
         }
+        if (reader.error()) return reader.error();
     }
     return flush();
 }

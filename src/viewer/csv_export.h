@@ -4,10 +4,12 @@
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <optional>
 #include <vector>
 
+#include "logfile/log_reader.h"
 #include "viewer/history.h"
 
 // The rows of a time range as CSV for spreadsheets (RFC 4180): a header, then Index, the local
@@ -19,9 +21,10 @@
 // The header line, CRLF included.
 QByteArray csv_header();
 
-// Appends the CSV line of a log row's line to `out`; false when the line is no row or its time
-// lies outside [from_msecs, to_msecs].
-bool append_csv_row(QByteArrayView line, qint64 from_msecs, qint64 to_msecs, QByteArray& out);
+// Appends the CSV line of a log row to `out`; false when its time lies outside
+// [from_msecs, to_msecs].
+bool append_csv_row(const LogRecord& row, const LogRowFields& fields, qint64 from_msecs,
+                    qint64 to_msecs, QByteArray& out);
 
 // Where the rows of a range lie: a recording's bytes to read.
 struct CsvSource {
@@ -32,6 +35,15 @@ struct CsvSource {
 
 // Worked out on the thread that owns the history, so the writer never touches it.
 std::vector<CsvSource> csv_sources(const History& history, qint64 from_msecs, qint64 to_msecs);
+
+// The recordings among `paths` that hold rows, whole, in the order they start: rows written
+// straight from the files need no rollups, so a first export reads each file once. A file that
+// is no readable log is the error when `stop_at_error`, otherwise it is left out.
+struct CsvFiles {
+    std::vector<CsvSource> sources;
+    std::optional<QString> error;
+};
+CsvFiles csv_sources_of_files(const QStringList& paths, bool stop_at_error);
 
 // Writes the header and the rows of [from_msecs, to_msecs] to `out`. nullopt when all was
 // written; otherwise the reason (a failed read starts with the recording's path). Stops early,

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
@@ -15,11 +14,8 @@
 
 namespace {
 
-// Notifications do not reach every file system: a light poll stands behind them.
+// Notifications do not reach every file system: a light poll of the folder stands behind them.
 constexpr int POLL_MS = 500;
-// What one event loop turn reads of a recording that grew, so catching up never stalls the
-// window.
-constexpr qint64 TURN_BYTES = 1 << 20;
 
 qint64 modification_msecs(const QString& path) {
     return QFileInfo(path).lastModified().toMSecsSinceEpoch();
@@ -40,6 +36,7 @@ HistoryModel::HistoryModel(QObject* parent)
       loader_(new HistoryLoader(this)),
       additions_(new HistoryLoader(this)),
       watcher_(new QFileSystemWatcher(this)),
+      follower_(new LogFollower(LogFollower::OnShrink::ReadFromStart, this)),
       cache_folder_(rollup_cache_folder()) {
     connect(loader_, &HistoryLoader::recording_read, this, &HistoryModel::on_recording_read);
     connect(loader_, &HistoryLoader::progress, this, &HistoryModel::progress);
@@ -51,14 +48,15 @@ HistoryModel::HistoryModel(QObject* parent)
     connect(additions_, &HistoryLoader::recording_read, this, &HistoryModel::on_recording_read);
     connect(additions_, &HistoryLoader::finished, this, &HistoryModel::on_additions_finished);
     poll_timer_.setInterval(POLL_MS);
-    connect(&poll_timer_, &QTimer::timeout, this, [this] {
-        look_at_folder();
-        read_followed();
+    connect(&poll_timer_, &QTimer::timeout, this, &HistoryModel::look_at_folder);
+    connect(follower_, &LogFollower::rows_appended, this, &HistoryModel::on_followed_rows);
+    connect(follower_, &LogFollower::restarted, this, &HistoryModel::on_followed_restarted);
+    connect(follower_, &LogFollower::rows_skipped, this, [this](int count) {
+        if (HistoryRecording* recording = history_.find(followed_)) {
+            recording->rollups.skipped_rows += count;
+            emit history_changed();
+        }
     });
-    next_turn_.setSingleShot(true);
-    next_turn_.setInterval(0);
-    connect(&next_turn_, &QTimer::timeout, this, &HistoryModel::read_followed);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &HistoryModel::read_followed);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &HistoryModel::look_at_folder);
 }
 
@@ -108,8 +106,7 @@ void HistoryModel::close() {
     loader_->cancel();
     additions_->cancel();
     poll_timer_.stop();
-    next_turn_.stop();
-    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    follower_->stop();
     if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
     history_.clear();
     skipped_files_.clear();
@@ -125,13 +122,18 @@ void HistoryModel::close() {
 void HistoryModel::follow(const QString& path) {
     if (followed_ == path) return;
     // The rows the last one got before the new one started.
-    if (!followed_.isEmpty()) {
-        read_followed();
-        watcher_->removePath(followed_);
-    }
+    if (!followed_.isEmpty()) follower_->catch_up();
+    follower_->stop();
     followed_ = path;
     history_.set_current(path);
-    if (QFileInfo::exists(path)) watcher_->addPath(path);
+    // One not read yet is followed once the load has read it.
+    if (const HistoryRecording* recording = history_.find(path)) start_following(*recording);
+}
+
+void HistoryModel::start_following(const HistoryRecording& recording) {
+    follower_->follow(
+        recording.path, recording.end_offset,
+        recording.has_rows() ? std::optional(recording.rollups.last_row_msecs) : std::nullopt);
 }
 
 void HistoryModel::on_recording_read(const QString& path,
@@ -153,8 +155,7 @@ void HistoryModel::on_recording_read(const QString& path,
         emit history_changed();
         return;
     }
-    HistoryRecording* existing = history_.find(path);
-    // Rows that arrived while the rest of a long recording was read go on from where it ends.
+    const HistoryRecording* existing = history_.find(path);
     const qint64 known_end = existing != nullptr ? existing->end_offset : 0;
     auto recording = std::make_unique<HistoryRecording>();
     recording->path = path;
@@ -164,42 +165,27 @@ void HistoryModel::on_recording_read(const QString& path,
     recording->complete = complete;
     const bool newest = path == followed_;
     HistoryRecording& kept = history_.put(std::move(recording));
-    if (newest && known_end > kept.end_offset) read_followed();
+    // Rows that arrived while it was read are read on from where the reading ended.
+    if (newest) start_following(kept);
     emit history_changed();
     if (newest && (complete || known_end == 0)) emit newest_ready();
 }
 
-void HistoryModel::read_followed() {
+void HistoryModel::on_followed_rows(const QList<LogRecord>& rows) {
     HistoryRecording* recording = history_.find(followed_);
-    // Not read yet: the load reads it to its end.
     if (recording == nullptr) return;
-    QFile file(followed_);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const qint64 size = file.size();
-    if (size < recording->end_offset) {
-        // Cut short or written again from the start: its rows are read anew.
-        const QString path = followed_;
-        QTimer::singleShot(0, this, [this, path] {
-            if (path != followed_) return;
-            if (HistoryRecording* gone = history_.find(path)) gone->end_offset = 0;
-            additions_->load({path}, loader_settings());
-        });
-        return;
-    }
-    if (size == recording->end_offset) return;
     const bool had_rows = recording->has_rows();
-    const qint64 end = std::min(size, recording->end_offset + TURN_BYTES);
-    const ScanOutcome outcome = scan_log_part(file, recording->end_offset, end, recording->rollups,
-                                              recording->visitor.get());
-    if (outcome.error) {
-        emit failed(*outcome.error);
-        return;
-    }
-    if (outcome.end_offset == recording->end_offset) return;
-    recording->end_offset = outcome.end_offset;
+    append_rows(recording->rollups, recording->visitor.get(), rows, follower_->row_lines());
+    recording->end_offset = follower_->consumed_bytes();
     history_.recording_grew(*recording, had_rows);
     emit history_changed();
-    if (end < size) next_turn_.start();
+}
+
+void HistoryModel::on_followed_restarted() {
+    // Cut short or replaced: its rows are read anew, and followed again from where that ends.
+    follower_->stop();
+    if (HistoryRecording* gone = history_.find(followed_)) gone->end_offset = 0;
+    additions_->load({followed_}, loader_settings());
 }
 
 void HistoryModel::look_at_folder() {

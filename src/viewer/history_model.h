@@ -6,14 +6,16 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "logfile/log_follower.h"
 #include "viewer/history.h"
 #include "viewer/history_loader.h"
 
 class QFileSystemWatcher;
 
 // The history being viewed: every recording of a folder (or one file), read on worker threads,
-// newest first, then followed: the newest recording as the monitor appends to it, and the folder
-// for recordings that start. Lives on the UI thread; only rollups are kept.
+// newest first, then followed: the newest recording as the monitor appends to it (by LogFollower,
+// which reads a shrunk or replaced file as new), and the folder for recordings that start. Lives on
+// the UI thread; only rollups are kept.
 class HistoryModel : public QObject {
     Q_OBJECT
 public:
@@ -63,17 +65,19 @@ private:
                            bool complete);
     void on_additions_finished();
     void look_at_folder();
-    void read_followed();
     void follow(const QString& path);
+    void start_following(const HistoryRecording& recording);
+    void on_followed_rows(const QList<LogRecord>& rows);
+    void on_followed_restarted();
     HistoryLoader::Settings loader_settings() const;
     // The recordings of the folder, the one written to most recently first.
     QStringList recordings_in_folder() const;
 
     HistoryLoader* loader_;
-    HistoryLoader* additions_;  // recordings that start while the history is open
-    QFileSystemWatcher* watcher_;
+    HistoryLoader* additions_;     // recordings that start while the history is open
+    QFileSystemWatcher* watcher_;  // the folder
     QTimer poll_timer_;
-    QTimer next_turn_;
+    LogFollower* follower_;  // the newest recording
     RowVisitorFactory visitor_factory_;
     QString cache_folder_;
     QString path_;

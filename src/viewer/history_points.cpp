@@ -1,9 +1,10 @@
 #include "viewer/history_points.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "logfile/log_file_reader.h"
 
 namespace {
 
@@ -154,15 +155,11 @@ std::optional<RollupResolution> rollup_for_view(double span_secs, int columns) {
 
 RawRows read_raw_rows(const QString& path, qint64 begin, qint64 end) {
     RawRows rows;
-    QFile file(path);
-    if (end <= begin || !file.open(QIODevice::ReadOnly) || !file.seek(begin)) return rows;
-    const QByteArray bytes = file.read(end - begin);
-    LogLineSplitter splitter;
-    splitter.feed(bytes, [&](QByteArrayView line) {
-        const std::optional<LogRecord> row = parse_log_row(line);
-        if (!row) return;
-        rows.seconds.push_back(seconds_of(row->msecs_since_epoch));
-        for (int s = 0; s < SERIES_COUNT; ++s) rows.values[s].push_back(row->values[s]);
+    LogFileReader reader(path);
+    if (end <= begin || !reader.open(begin, end)) return rows;
+    reader.read_all([&](const LogRecord& row, const LogLine&) {
+        rows.seconds.push_back(seconds_of(row.msecs_since_epoch));
+        for (int s = 0; s < SERIES_COUNT; ++s) rows.values[s].push_back(row.values[s]);
     });
     // A clock set back writes rows out of time order; lines are drawn in time order.
     if (!std::is_sorted(rows.seconds.begin(), rows.seconds.end())) {

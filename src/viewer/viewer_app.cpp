@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "airquality/sensor_health_visitor.h"
+#include "logfile/log_folder.h"
 #include "logfile/log_messages.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
@@ -18,6 +21,40 @@ namespace {
 void print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// The rows of every recording straight from the files: a CSV of rows needs no rollups, so a
+// first export reads each file once. Errors as load_for_export's.
+std::optional<ExportFailure> run_csv_export(const ViewerOptions& options) {
+    const QFileInfo input(options.log_path);
+    if (!input.exists()) return ExportFailure{log_no_such_file_message(options.log_path), 2};
+    if (input.isFile() && input.size() == 0) {
+        return ExportFailure{log_empty_message(options.log_path), 2};
+    }
+    QStringList paths;
+    if (input.isDir()) {
+        for (const LogFileEntry& entry : list_log_files(options.log_path)) paths << entry.path;
+    } else {
+        paths << options.log_path;
+    }
+    const CsvFiles files = csv_sources_of_files(paths, !input.isDir());
+    if (files.error) return ExportFailure{*files.error, 2};
+    if (files.sources.empty()) {
+        return ExportFailure{
+            input.isDir()
+                ? QStringLiteral("%1: no recordings (pm_log_*.txt) with rows in this folder")
+                      .arg(QDir::toNativeSeparators(options.log_path))
+                : log_empty_message(options.log_path),
+            2};
+    }
+    const qint64 from = options.from ? static_cast<qint64>(std::floor(*options.from * 1000.0))
+                                     : std::numeric_limits<qint64>::min();
+    const qint64 to = options.to ? static_cast<qint64>(std::ceil(*options.to * 1000.0))
+                                 : std::numeric_limits<qint64>::max();
+    if (auto error = export_csv(options.export_path, files.sources, from, to)) {
+        return ExportFailure{*error, 1};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -55,6 +92,10 @@ std::optional<ExportFailure> run_export(const ViewerOptions& options) {
                                  .arg(QDir::toNativeSeparators(options.export_path)),
                              2};
     }
+    if (!options.export_as && !options.colocation_as &&
+        export_format_for(options.export_path) == ExportFormat::Csv) {
+        return run_csv_export(options);
+    }
     HistoryModel model;
     if (auto failure = load_for_export(model, options.log_path)) return failure;
     if (options.colocation_as) return run_colocation_export(options, model);
@@ -63,10 +104,11 @@ std::optional<ExportFailure> run_export(const ViewerOptions& options) {
         const auto to_msecs = [](const std::optional<double>& secs) {
             return secs ? std::optional<qint64>(qRound64(*secs * 1000)) : std::nullopt;
         };
+        AirQualityExportRequest request{options.export_path, *options.export_as, options.series,
+                                        to_msecs(options.from), to_msecs(options.to)};
+        request.threshold = options.threshold;
         const auto failure =
-            write_air_quality_export({options.export_path, *options.export_as, options.series,
-                                      to_msecs(options.from), to_msecs(options.to)},
-                                     model.history(), model.offset_secs());
+            write_air_quality_export(request, model.history(), model.offset_secs());
         if (failure) return ExportFailure{*failure, 1};
         return std::nullopt;
     }

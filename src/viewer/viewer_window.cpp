@@ -13,7 +13,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -247,7 +246,7 @@ void ViewerWindow::choose_export() {
 }
 
 void ViewerWindow::write_csv_in_background(const QString& path) {
-    if (csv_writer_ != nullptr) {
+    if (csv_writing_) {
         statusBar()->showMessage(tr("The previous CSV export is still being written."), 8000);
         return;
     }
@@ -257,28 +256,22 @@ void ViewerWindow::write_csv_in_background(const QString& path) {
     const auto from = static_cast<qint64>(std::floor(range.lower * 1000.0));
     const auto to = static_cast<qint64>(std::ceil(range.upper * 1000.0));
     auto sources = csv_sources(model_->history(), from, to);
-    auto error = std::make_shared<std::optional<QString>>();
-    csv_cancel_ = std::make_shared<std::atomic<bool>>(false);
-    csv_writer_ = QThread::create(
-        [sources = std::move(sources), error, path, from, to, cancel = csv_cancel_] {
-            *error = export_csv(path, sources, from, to, cancel.get());
-        });
-    connect(csv_writer_, &QThread::finished, this, [this, error, path] {
-        csv_writer_->deleteLater();
-        csv_writer_ = nullptr;
-        statusBar()->showMessage(
-            *error ? **error : tr("Saved %1").arg(QDir::toNativeSeparators(path)), 8000);
-    });
+    csv_writing_ = true;
     statusBar()->showMessage(tr("Writing %1…").arg(QDir::toNativeSeparators(path)));
-    csv_writer_->start();
+    csv_writer_.submit([this, sources = std::move(sources), path, from, to] {
+        const std::optional<QString> error = export_csv(path, sources, from, to, &csv_cancel_);
+        csv_done_.submit([this, error, path] {
+            csv_writing_ = false;
+            statusBar()->showMessage(
+                error ? *error : tr("Saved %1").arg(QDir::toNativeSeparators(path)), 8000);
+        });
+    });
 }
 
 ViewerWindow::~ViewerWindow() {
-    if (csv_writer_ == nullptr) return;
     // The writer stops within one chunk and leaves the old file; closing never waits for a
-    // whole export.
-    csv_cancel_->store(true);
-    csv_writer_->wait();
+    // whole export. The pool joins it when it goes.
+    csv_cancel_.store(true);
 }
 
 void ViewerWindow::on_loading_started() {

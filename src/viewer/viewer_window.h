@@ -5,13 +5,15 @@
 #include <atomic>
 #include <memory>
 
+#include "common/closure_queue.h"
+#include "common/worker_pool.h"
+
 class AirQualityPane;
 class LogChart;
 class HistoryModel;
 class QAction;
 class QLabel;
 class QProgressBar;
-class QThread;
 class SummaryTable;
 
 // The viewer's window: the charts of a history (a folder of recordings, or one log) with their
@@ -29,7 +31,7 @@ public:
 
     HistoryModel* model() const { return model_; }
     // Whether a CSV export is still being written.
-    bool exporting() const { return csv_writer_ != nullptr; }
+    bool exporting() const { return csv_writing_; }
     LogChart* chart() const { return chart_; }
     AirQualityPane* air_quality() const { return air_quality_; }
 
@@ -56,12 +58,16 @@ private:
     QLabel* message_;
     QLabel* status_;
     QProgressBar* progress_;
-    QThread* csv_writer_ = nullptr;
-    std::shared_ptr<std::atomic<bool>> csv_cancel_;
+    bool csv_writing_ = false;
+    std::atomic<bool> csv_cancel_{false};
     // Rows arrive in bursts while a file catches up; the charts and the summary are drawn again
     // at most this often.
     QTimer redraw_timer_;
     QTimer summary_timer_;
+    // The CSV writer's result comes back to the window's thread through this queue.
+    ClosureQueue csv_done_;
+    // Last, so it is destroyed first: the writer is joined while what it uses still exists.
+    WorkerPool csv_writer_{1};
 };
 
 // Where File ▸ Open starts and the history opened without an argument: the Desktop folder the

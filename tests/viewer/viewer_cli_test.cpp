@@ -191,8 +191,8 @@ void ViewerCliTest::exports_a_folder_as_the_window_reads_it() {
     const QByteArray first = read_all(out);
     QCOMPARE(first.count('\n'), 1 + 100 + 50 + 70);
     QVERIFY(first.contains("\r\n50,2026-12-11T08:00:49,"));
-    // Finished recordings are kept in the cache, and a second export reads the same from it.
-    QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 3);
+    // Rows go straight from the files to the CSV: no rollups are made, so none are cached.
+    QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 0);
     run = run_viewer({QStringLiteral("--export"), out, QStringLiteral("--from"),
                       QStringLiteral("2026-12-11"), folder.path()});
     QCOMPARE(run.exit_code, 0);

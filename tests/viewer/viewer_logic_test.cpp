@@ -182,7 +182,10 @@ void ViewerLogicTest::csv_row() {
     QFETCH(QByteArray, csv);
     const qint64 start = QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0)).toMSecsSinceEpoch();
     QByteArray out = "before\n";
-    QCOMPARE(append_csv_row(line, start, start + 2000, out), !csv.isEmpty());
+    LogTimeOrder order;
+    LogRowFields fields;
+    const std::optional<LogRecord> row = parse_log_row(line, order, &fields);
+    QCOMPARE(row && append_csv_row(*row, fields, start, start + 2000, out), !csv.isEmpty());
     QCOMPARE(out, "before\n" + csv);
 }
 
