@@ -1,6 +1,5 @@
 #include "mqtt/mqtt_bridge.h"
 
-#include <QMetaObject>
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -38,19 +37,16 @@ MqttBridge::MqttBridge(const BridgeOptions& options, LinePrinter print_line, QOb
       air_quality_(options.series) {
     connection_ = std::make_unique<MqttConnection>(
         settings_for(options), [this](const ConnectionEvent& event) {
-            // From the network thread: the event travels under a standard mutex and only a call
-            // by name goes through Qt's queue, so ThreadSanitizer sees the hand-over (Qt's own
-            // libraries are not instrumented). A bridge that is gone by then drops the call.
-            {
-                std::lock_guard lock(events_mutex_);
-                events_.push_back(event);
-            }
-            QMetaObject::invokeMethod(this, "take_connection_events", Qt::QueuedConnection);
+            // From the network thread; a bridge that is gone by then drops the event.
+            from_network_.submit([this, event] { on_connection_event(event); });
         });
     connect(&watcher_, &RecordingWatcher::history_rows, this, &MqttBridge::on_history_rows);
     connect(&watcher_, &RecordingWatcher::current_row, this, &MqttBridge::on_current_row);
     connect(&watcher_, &RecordingWatcher::new_rows, this, &MqttBridge::on_new_rows);
-    connect(&watcher_, &RecordingWatcher::file_changed, this, [this] { last_row_msecs_.reset(); });
+    connect(&watcher_, &RecordingWatcher::file_changed, this, [this] {
+        last_row_msecs_.reset();
+        spacing_ = SpacingEstimate();
+    });
     connect(&watcher_, &RecordingWatcher::notice, this,
             [this](const QString& line) { print_line_(line); });
 }
@@ -68,15 +64,6 @@ std::optional<QString> MqttBridge::start() {
 
 void MqttBridge::stop() { connection_->stop(availability_topic(id_), AVAILABILITY_OFFLINE); }
 
-void MqttBridge::take_connection_events() {
-    std::deque<ConnectionEvent> events;
-    {
-        std::lock_guard lock(events_mutex_);
-        events.swap(events_);
-    }
-    for (const ConnectionEvent& event : events) on_connection_event(event);
-}
-
 void MqttBridge::on_connection_event(const ConnectionEvent& event) {
     if (std::optional<QString> line = report_.line_for(event)) print_line_(*line);
     connected_ = event.change == ConnectionChange::Connected;
@@ -92,12 +79,15 @@ void MqttBridge::on_connection_event(const ConnectionEvent& event) {
     }
 }
 
-void MqttBridge::on_history_rows(QList<LogRecord> rows) {
-    // Recordings of two monitors may overlap; the figures take rows in time order.
-    std::stable_sort(rows.begin(), rows.end(), [](const LogRecord& a, const LogRecord& b) {
-        return a.msecs_since_epoch < b.msecs_since_epoch;
+void MqttBridge::on_history_rows(const QList<LogRecord>& rows, const QList<qint64>& intervals) {
+    // Recordings of two monitors may overlap; the figures take rows in time order, each with
+    // the interval of its own recording.
+    std::vector<qsizetype> order(static_cast<std::size_t>(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return rows[a].msecs_since_epoch < rows[b].msecs_since_epoch;
     });
-    for (const LogRecord& row : rows) air_quality_.add(row);
+    for (const qsizetype i : order) air_quality_.add(rows[i], intervals[i]);
     history_read_ = !rows.isEmpty();
 }
 
@@ -105,14 +95,14 @@ void MqttBridge::on_current_row(const LogRecord& row) {
     note_row_time(row.msecs_since_epoch);
     publish_state(row);
     // The history holds this row already, unless there was none to read.
-    if (!history_read_) air_quality_.add(row);
+    if (!history_read_) air_quality_.add(row, interval_msecs());
     publish_air_quality();
 }
 
 void MqttBridge::on_new_rows(const QList<LogRecord>& rows, bool caught_up) {
     for (const LogRecord& row : rows) {
         note_row_time(row.msecs_since_epoch);
-        air_quality_.add(row);
+        air_quality_.add(row, interval_msecs());
     }
     // Rows that piled up (a file copied in, a recording that appeared with rows in it, a bridge
     // that was held up) are old news: only the newest is the state.
@@ -139,10 +129,16 @@ void MqttBridge::publish_retained(const QString& topic, const QByteArray& payloa
 }
 
 void MqttBridge::note_row_time(qint64 msecs) {
-    const bool interval_changed =
-        last_row_msecs_ && interval_.add_gap(*last_row_msecs_, msecs).has_value();
+    if (last_row_msecs_) spacing_.add(*last_row_msecs_, msecs);
     last_row_msecs_ = msecs;
-    if (interval_changed && connected_) publish_discovery();
+    // The median spacing does not follow a row written a second late.
+    if (connected_ && discovery_interval_secs() != discovered_interval_secs_) publish_discovery();
+}
+
+int MqttBridge::discovery_interval_secs() const {
+    const qint64 interval = spacing_.interval_msecs();
+    if (interval <= 0) return ASSUMED_INTERVAL_SECONDS;
+    return static_cast<int>(std::max<qint64>(1, (interval + 500) / 1000));
 }
 
 void MqttBridge::publish_state(const LogRecord& row) {
@@ -152,8 +148,8 @@ void MqttBridge::publish_state(const LogRecord& row) {
 }
 
 void MqttBridge::publish_discovery() {
-    for (const DiscoveryMessage& message :
-         discovery_messages(id_, interval_.seconds().value_or(ASSUMED_INTERVAL_SECONDS))) {
+    discovered_interval_secs_ = discovery_interval_secs();
+    for (const DiscoveryMessage& message : discovery_messages(id_, discovered_interval_secs_)) {
         connection_->publish(message.topic, message.payload, true);
     }
 }

@@ -2,16 +2,15 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "common/closure_queue.h"
+#include "logfile/log_rollups.h"
 #include "mqtt/air_quality_tracker.h"
 #include "mqtt/bridge_options.h"
 #include "mqtt/connection_event.h"
-#include "mqtt/interval_estimate.h"
 #include "mqtt/mqtt_connection.h"
 #include "mqtt/recording_watcher.h"
 
@@ -33,12 +32,15 @@ public:
     void stop();
 
 private:
-    Q_INVOKABLE void take_connection_events();
     void on_connection_event(const ConnectionEvent& event);
-    void on_history_rows(QList<LogRecord> rows);
+    void on_history_rows(const QList<LogRecord>& rows, const QList<qint64>& intervals);
     void on_current_row(const LogRecord& row);
     void on_new_rows(const QList<LogRecord>& rows, bool caught_up);
     void note_row_time(qint64 msecs);
+    // The interval the followed recording's rows show, in ms; 0 until two rows tell.
+    qint64 interval_msecs() const { return spacing_.interval_msecs(); }
+    // The interval Home Assistant's expiry is made for, in whole seconds.
+    int discovery_interval_secs() const;
     void publish_state(const LogRecord& row);
     void publish_discovery();
     void publish_air_quality();
@@ -48,8 +50,8 @@ private:
     QString id_;
     LinePrinter print_line_;
     ConnectionReport report_;
-    std::mutex events_mutex_;
-    std::deque<ConnectionEvent> events_;  // guarded by events_mutex_: from the network thread
+    // Reports of the network thread come to this object's thread through this queue.
+    ClosureQueue from_network_;
     std::unique_ptr<MqttConnection> connection_;
     RecordingWatcher watcher_;
 
@@ -59,6 +61,8 @@ private:
     std::optional<QByteArray> waiting_air_quality_;
     AirQualityTracker air_quality_;
     bool history_read_ = false;
-    IntervalEstimate interval_;
+    // The followed recording's own interval: started afresh with each file, or a file read anew.
+    SpacingEstimate spacing_;
     std::optional<qint64> last_row_msecs_;  // of the followed file
+    int discovered_interval_secs_ = 0;      // what the last discovery configs were made for
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "logfile/log_folder.h"
+#include "logfile/log_rollups.h"
 #include "logfile/log_tail.h"
 
 namespace {
@@ -64,18 +65,30 @@ void RecordingWatcher::read_history() {
     const qint64 since_nsecs =
         (QDateTime::currentMSecsSinceEpoch() - HISTORY_MSECS) * qint64(1'000'000);
     QList<LogRecord> rows;
+    QList<qint64> intervals;
     for (const LogFileEntry& file : files) {
         if (file.modified_nsecs < since_nsecs) continue;
         const LogReadResult read = read_log_end(file.path, HISTORY_BYTES);
         if (read.error) continue;
+        // Each recording's rows count with its own interval.
+        SpacingEstimate spacing;
+        for (qsizetype i = 1; i < read.records.size(); ++i) {
+            spacing.add(read.records[i - 1].msecs_since_epoch, read.records[i].msecs_since_epoch);
+        }
         rows += read.records;
+        intervals.resize(rows.size(), spacing.interval_msecs());
     }
     if (rows.isEmpty()) return;
     qint64 newest = rows.first().msecs_since_epoch;
     for (const LogRecord& row : rows) newest = std::max(newest, row.msecs_since_epoch);
-    rows.removeIf(
-        [&](const LogRecord& row) { return row.msecs_since_epoch <= newest - HISTORY_MSECS; });
-    emit history_rows(rows);
+    QList<LogRecord> kept;
+    QList<qint64> kept_intervals;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].msecs_since_epoch <= newest - HISTORY_MSECS) continue;
+        kept.append(rows[i]);
+        kept_intervals.append(intervals[i]);
+    }
+    emit history_rows(kept, kept_intervals);
 }
 
 void RecordingWatcher::poll_folder() {

@@ -24,8 +24,8 @@ public:
 signals:
     // At start, before anything else: the rows of the last day, read back from every recording
     // written to since (or from the FILE given), in file order; not news, but the air-quality
-    // figures are made of them.
-    void history_rows(const QList<LogRecord>& rows);
+    // figures are made of them. `intervals[i]`: the interval of the recording rows[i] is from.
+    void history_rows(const QList<LogRecord>& rows, const QList<qint64>& intervals);
     // The newest row found in a file that was already there.
     void current_row(const LogRecord& row);
     // Rows added to the followed file, in file order. `caught_up`: the last of them is the newest

@@ -6,7 +6,6 @@
 
 #include "mqtt/connection_event.h"
 #include "mqtt/discovery_config.h"
-#include "mqtt/interval_estimate.h"
 #include "mqtt/state_payload.h"
 
 // What the bridge sends (state JSON, Home Assistant configs) and the small rules around it.
@@ -145,18 +144,6 @@ private slots:
         QCOMPARE(expire_after_seconds(1), 13);
         QCOMPARE(expire_after_seconds(60), 190);
         QCOMPARE(expire_after_seconds(0), 13);
-    }
-
-    void interval_estimate_ignores_jitter() {
-        IntervalEstimate estimate;
-        QCOMPARE(estimate.add_gap(0, 1000), std::optional<int>(1));
-        QCOMPARE(estimate.add_gap(1000, 3000), std::nullopt);  // a 1 s row a second late
-        QCOMPARE(estimate.add_gap(3000, 3000), std::nullopt);  // same second
-        QCOMPARE(estimate.add_gap(3000, 1000), std::nullopt);  // clock set back
-        QCOMPARE(estimate.add_gap(0, 60000), std::optional<int>(60));
-        QCOMPARE(estimate.add_gap(0, 70000), std::nullopt);  // within a quarter
-        QCOMPARE(estimate.add_gap(0, 10000), std::optional<int>(10));
-        QCOMPARE(estimate.seconds(), std::optional<int>(10));
     }
 
     void one_line_per_connection_change() {
