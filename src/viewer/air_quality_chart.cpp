@@ -5,6 +5,7 @@
 #include "airquality/air_quality_note.h"
 #include "airquality/aqi.h"
 #include "airquality/who_guidelines.h"
+#include "viewer/local_time_ticker.h"
 #include "viewer/plot_outline.h"
 #include "viewer/viewer_series.h"
 
@@ -30,8 +31,7 @@ AirQualityChart::AirQualityChart(QWidget* parent) : QCustomPlot(parent) {
     plots_[1].rect = new QCPAxisRect(this);
     plotLayout()->addElement(2, 0, plots_[1].rect);
     auto* margins = new QCPMarginGroup(this);
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("dd MMM\nHH:mm"));
+    const auto ticker = local_time_ticker(QStringLiteral("dd MMM\nHH:mm"));
     for (Plot& plot : plots_) {
         plot.rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
         plot.rect->axis(QCPAxis::atBottom)->setTicker(ticker);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "viewer/export_target.h"
+#include "viewer/local_time_ticker.h"
 #include "viewer/plot_outline.h"
 
 namespace {
@@ -77,10 +78,7 @@ void LogChart::build_plot(Plot& plot, SeriesGroup group, QCPMarginGroup* margins
     plot.rect->setRangeZoom(Qt::Horizontal);
 
     QCPAxis* time_axis = plot.rect->axis(QCPAxis::atBottom);
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeSpec(Qt::LocalTime);
-    ticker->setDateTimeFormat(QStringLiteral("yyyy-MM-dd\nHH:mm:ss"));
-    time_axis->setTicker(ticker);
+    time_axis->setTicker(local_time_ticker(QStringLiteral("yyyy-MM-dd\nHH:mm:ss")));
     style_axis(time_axis);
     QCPAxis* value_axis = plot.rect->axis(QCPAxis::atLeft);
     value_axis->setLabel(group == SeriesGroup::Std ? tr("STD µg/m³") : tr("ATM µg/m³"));

@@ -192,8 +192,7 @@ void ViewerAirQualityCliTest::bad_requests_data() {
     QTest::addColumn<QString>("message");
     const QString out = dir_.filePath("x.csv");
     QTest::newRow("unknown kind")
-        << QStringList{"--export", out, "--as", "weekly", log_} << 2
-        << "quellaris-viewer: --as: use hourly, daily or report, not weekly\n";
+        << QStringList{"--export", out, "--as", "monthly", log_} << 2 << ", not monthly\n";
     QTest::newRow("unknown series")
         << QStringList{"--export", out, "--as", "daily", "--series", "raw", log_} << 2
         << "quellaris-viewer: --series: use atm or std, not raw\n";
@@ -211,7 +210,10 @@ void ViewerAirQualityCliTest::bad_requests() {
     const ProgramRun run = run_viewer(arguments, cache());
     QCOMPARE(run.exit_code, exit_status);
     QCOMPARE(run.err.count('\n'), 1);
-    if (!message.isEmpty()) QCOMPARE(QString::fromUtf8(run.err), message);
+    // The message's end: the list of kinds grows.
+    QVERIFY2(QString::fromUtf8(run.err).startsWith("quellaris-viewer:") || message.isEmpty(),
+             run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).endsWith(message), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(ViewerAirQualityCliTest)

@@ -8,6 +8,7 @@
 #include "viewer/air_quality_pane.h"
 #include "viewer/air_quality_summary_view.h"
 #include "viewer/history_model.h"
+#include "viewer/local_time_ticker.h"
 #include "viewer/log_chart.h"
 #include "viewer/viewer_window.h"
 
@@ -37,6 +38,8 @@ private slots:
     void show_choice_changes_what_is_drawn();
     void summary_shows_the_figures();
     void window_show_choice_and_summary();
+    void day_ticks_at_local_midnight_data();
+    void day_ticks_at_local_midnight();
 };
 
 void ViewerAirQualityTest::show_choice_changes_what_is_drawn() {
@@ -142,6 +145,30 @@ void ViewerAirQualityTest::window_show_choice_and_summary() {
 
     pane->show_choice()->setCurrentIndex(pane->show_choice()->findData(int(ShowMode::Raw)));
     QVERIFY(window.chart()->isVisible());
+}
+
+void ViewerAirQualityTest::day_ticks_at_local_midnight_data() {
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<int>("days");
+    QTest::newRow("winter") << QDate(2026, 1, 10) << 5;
+    QTest::newRow("summer") << QDate(2026, 7, 1) << 6;
+    QTest::newRow("clocks go back") << QDate(2026, 10, 22) << 7;
+    QTest::newRow("clocks go forward") << QDate(2026, 3, 26) << 7;
+}
+
+void ViewerAirQualityTest::day_ticks_at_local_midnight() {
+    QFETCH(QDate, first);
+    QFETCH(int, days);
+    const double from = QDateTime(first, QTime(7, 0)).toSecsSinceEpoch();
+    const double to = QDateTime(first.addDays(days), QTime(7, 0)).toSecsSinceEpoch();
+    QVector<double> ticks;
+    local_time_ticker(QStringLiteral("dd MMM"))
+        ->generate(QCPRange(from, to), QLocale::c(), u'g', 6, ticks, nullptr, nullptr);
+    QVERIFY(ticks.size() >= 2);
+    for (const double tick : ticks) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(tick));
+        QVERIFY2(at.time() == QTime(0, 0), qPrintable(at.toString(Qt::ISODate)));
+    }
 }
 
 QTEST_MAIN(ViewerAirQualityTest)
