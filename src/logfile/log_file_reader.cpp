@@ -1,7 +1,6 @@
 #include "logfile/log_file_reader.h"
 
 #include <QFileInfo>
-#include <vector>
 
 #include "logfile/log_messages.h"
 
@@ -132,33 +131,27 @@ bool LogFileReader::after_chunk(qint64 got) {
 }
 
 LogTimeOrder log_time_order_before(QFile& file, qint64 offset) {
-    LogTimeOrder order;
     for (qint64 back = FIRST_LOOK_BACK_BYTES; offset > 0; back *= 4) {
         const qint64 from = std::max<qint64>(0, offset - back);
-        if (!file.seek(from)) return order;
-        const QByteArray block = file.read(offset - from);
-        std::vector<QByteArrayView> lines;
-        LogLineSplitter splitter;
-        splitter.feed(block, [&](QByteArrayView line) { lines.push_back(line); });
-        // The first line of a block from inside the file may be cut.
-        const std::size_t first = from > 0 && !lines.empty() ? 1 : 0;
-        // The last row whose time comes once anchors the rows after it.
-        std::optional<std::size_t> anchor;
-        for (std::size_t i = lines.size(); i-- > first;) {
-            const std::optional<LocalInstants> instants = log_row_instants(lines[i]);
-            if (instants && !instants->repeated()) {
-                anchor = i;
-                break;
-            }
-        }
+        // The last row before `offset` whose time comes once anchors the rows after it.
+        LogFileReader look(file);
+        std::optional<qint64> anchor;
+        qint64 first_row = -1;
+        if (!look.open(from, offset, LogTimeOrder())) return {};
+        look.read_all([&](const LogRecord&, const LogLine& line) {
+            if (first_row < 0) first_row = line.start;
+            const std::optional<LocalInstants> instants = log_row_instants(line.text);
+            if (instants && !instants->repeated()) anchor = line.start;
+        });
         if (anchor || from == 0 || back >= LOOK_BACK_BYTES) {
-            for (std::size_t i = anchor.value_or(first); i < lines.size(); ++i) {
-                parse_log_row(lines[i], order);
-            }
-            return order;
+            if (first_row < 0) return {};
+            LogFileReader place(file);
+            if (!place.open(anchor.value_or(first_row), offset, LogTimeOrder())) return {};
+            place.read_all([](const LogRecord&, const LogLine&) {});
+            return place.order();
         }
     }
-    return order;
+    return {};
 }
 
 qint64 end_of_last_complete_line(QFile& file, qint64 size) {

@@ -5,8 +5,11 @@
 
 #include "airquality/air_quality_csv.h"
 #include "airquality/air_quality_report.h"
+#include "patterns/pattern_csv.h"
 #include "viewer/air_quality_figures.h"
+#include "viewer/episode_source.h"
 #include "viewer/history.h"
+#include "viewer/report_page.h"
 
 namespace {
 
@@ -20,6 +23,10 @@ std::optional<AirQualityExport> air_quality_export_from_name(const QString& name
     if (name == QLatin1String("hourly")) return AirQualityExport::Hourly;
     if (name == QLatin1String("daily")) return AirQualityExport::Daily;
     if (name == QLatin1String("report")) return AirQualityExport::Report;
+    if (name == QLatin1String("profile")) return AirQualityExport::Profile;
+    if (name == QLatin1String("weekly")) return AirQualityExport::Weekly;
+    if (name == QLatin1String("episodes")) return AirQualityExport::Episodes;
+    if (name == QLatin1String("pdf")) return AirQualityExport::Pdf;
     return std::nullopt;
 }
 
@@ -47,6 +54,26 @@ std::optional<QString> write_air_quality_export(const AirQualityExportRequest& r
         case AirQualityExport::Report:
             written =
                 write_air_quality_report(out, figures.report(from, to, request.set, offset_secs));
+            break;
+        case AirQualityExport::Profile:
+            written = write_hour_profile_csv(
+                out, hour_of_day_profile(figures.hours_between(first_hour, to), request.set,
+                                         offset_secs));
+            break;
+        case AirQualityExport::Weekly:
+            written = write_weekday_profile_csv(
+                out,
+                weekday_profile(figures.hours_between(first_hour, to), request.set, offset_secs));
+            break;
+        case AirQualityExport::Episodes:
+            written = write_episodes_csv(
+                out,
+                history_episodes(history, request.set, request.threshold, offset_secs, from, to));
+            break;
+        case AirQualityExport::Pdf:
+            written =
+                write_report_pdf(out, make_report_page(history, figures, request.set, offset_secs,
+                                                       from, to, request.threshold));
             break;
     }
     if (!written) {

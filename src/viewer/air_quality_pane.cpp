@@ -85,7 +85,7 @@ void AirQualityPane::view_changed(double from_secs, double to_secs) {
 }
 
 void AirQualityPane::redraw() {
-    if (mode() == ShowMode::Raw) return;
+    if (!is_chart_mode(mode())) return;
     const std::span<const HourlyMeans> hours = figures_.hours();
     const std::span<const DailyMeans> days =
         mode() == ShowMode::Daily ? figures_.days() : std::span<const DailyMeans>();

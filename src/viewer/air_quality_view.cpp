@@ -15,6 +15,10 @@ QString show_mode_name(ShowMode mode) {
             return QCoreApplication::translate("viewer", "Daily means");
         case ShowMode::NowCast:
             return QCoreApplication::translate("viewer", "NowCast AQI");
+        case ShowMode::Calendar:
+            return QCoreApplication::translate("viewer", "Calendar");
+        case ShowMode::Profiles:
+            return QCoreApplication::translate("viewer", "Profiles");
     }
     return {};
 }

@@ -8,9 +8,14 @@
 #include "airquality/hourly_means.h"
 
 // What the charts show: the readings as recorded, or the figures the standards are read with.
-enum class ShowMode { Raw, Hourly, Daily, NowCast };
-inline constexpr std::array<ShowMode, 4> SHOW_MODES{ShowMode::Raw, ShowMode::Hourly,
-                                                    ShowMode::Daily, ShowMode::NowCast};
+enum class ShowMode { Raw, Hourly, Daily, NowCast, Calendar, Profiles };
+inline constexpr std::array<ShowMode, 6> SHOW_MODES{ShowMode::Raw,      ShowMode::Hourly,
+                                                    ShowMode::Daily,    ShowMode::NowCast,
+                                                    ShowMode::Calendar, ShowMode::Profiles};
+// Whether the air-quality chart draws this choice (the others have views of their own).
+constexpr bool is_chart_mode(ShowMode mode) {
+    return mode == ShowMode::Hourly || mode == ShowMode::Daily || mode == ShowMode::NowCast;
+}
 
 // "Raw readings", "Hourly means", "Daily means", "NowCast AQI".
 QString show_mode_name(ShowMode mode);

@@ -1,6 +1,7 @@
 #include "viewer/viewer_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +21,11 @@
 #include "airquality/sensor_health_visitor.h"
 #include "viewer/air_quality_export_command.h"
 #include "viewer/air_quality_pane.h"
+#include "viewer/calendar_profile_pane.h"
+#include "viewer/calendar_view.h"
+#include "viewer/episode_list.h"
+#include "viewer/profile_view.h"
+#include "viewer/report_page.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
 #include "viewer/summary_table.h"
@@ -39,6 +45,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
       chart_(new LogChart),
       summary_(new SummaryTable),
       air_quality_(new AirQualityPane(this)),
+      patterns_(new CalendarProfilePane(&model_->history(), air_quality_, this)),
       message_(new QLabel),
       status_(new QLabel),
       progress_(new QProgressBar) {
@@ -57,15 +64,21 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     auto* charts = new QStackedWidget;
     charts->addWidget(chart_);
     charts->addWidget(air_quality_->chart());
+    charts->addWidget(patterns_->calendar());
+    charts->addWidget(patterns_->profiles());
     chart_layout->addWidget(charts, 1);
-    connect(air_quality_, &AirQualityPane::mode_changed, charts,
-            [charts](ShowMode mode) { charts->setCurrentIndex(mode == ShowMode::Raw ? 0 : 1); });
+    connect(air_quality_, &AirQualityPane::mode_changed, charts, [charts](ShowMode mode) {
+        charts->setCurrentIndex(mode == ShowMode::Raw        ? 0
+                                : mode == ShowMode::Calendar ? 2
+                                : mode == ShowMode::Profiles ? 3
+                                                             : 1);
+    });
 
     auto* side = new QWidget;
     auto* side_layout = new QVBoxLayout(side);
     side_layout->addWidget(summary_);
     side_layout->addWidget(air_quality_->summary());
-    side_layout->addStretch(1);
+    side_layout->addWidget(patterns_->episodes(), 1);
 
     auto* splitter = new QSplitter;
     splitter->addWidget(chart_area);
@@ -126,6 +139,21 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     connect(model_, &HistoryModel::history_reset, air_quality_, &AirQualityPane::history_reset);
     connect(chart_, &LogChart::view_changed, air_quality_, &AirQualityPane::view_changed);
     connect(air_quality_, &AirQualityPane::range_chosen, chart_, &LogChart::show_range);
+    const auto patterns_grew = [this] { patterns_->history_changed(model_->offset_secs()); };
+    for (const auto signal : {&HistoryModel::history_changed, &HistoryModel::newest_ready,
+                              &HistoryModel::loading_finished, &HistoryModel::history_reset}) {
+        connect(model_, signal, patterns_, patterns_grew);
+    }
+    connect(chart_, &LogChart::view_changed, patterns_, &CalendarProfilePane::view_changed);
+    connect(patterns_->calendar(), &CalendarView::day_chosen, this, &ViewerWindow::show_readings);
+    connect(patterns_->episodes(), &EpisodeList::episode_chosen, this,
+            &ViewerWindow::show_readings);
+}
+
+void ViewerWindow::show_readings(double from_secs, double to_secs) {
+    air_quality_->show_choice()->setCurrentIndex(
+        air_quality_->show_choice()->findData(static_cast<int>(ShowMode::Raw)));
+    chart_->show_range(from_secs, to_secs);
 }
 
 void ViewerWindow::build_actions() {
@@ -140,6 +168,8 @@ void ViewerWindow::build_actions() {
         new QAction(QIcon::fromTheme(QStringLiteral("document-save-as")), tr("&Export…"), this);
     save->setShortcut(QKeySequence(tr("Ctrl+E")));
     connect(save, &QAction::triggered, this, &ViewerWindow::choose_export);
+    auto* save_report = new QAction(tr("Save &report…"), this);
+    connect(save_report, &QAction::triggered, this, &ViewerWindow::choose_report);
     auto* quit = new QAction(tr("&Quit"), this);
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -157,6 +187,7 @@ void ViewerWindow::build_actions() {
     file_menu->addAction(open);
     file_menu->addAction(open_folder);
     file_menu->addAction(save);
+    file_menu->addAction(save_report);
     file_menu->addSeparator();
     file_menu->addAction(quit);
     QMenu* view_menu = menuBar()->addMenu(tr("&View"));
@@ -241,6 +272,27 @@ void ViewerWindow::choose_export() {
     }
     const std::optional<QString> error =
         export_view(*chart_, model_->history(), path, chart_->size());
+    statusBar()->showMessage(error ? *error : tr("Saved %1").arg(QDir::toNativeSeparators(path)),
+                             8000);
+}
+
+void ViewerWindow::choose_report() {
+    const QFileInfo opened(model_->path());
+    const QString base = model_->path().isEmpty() ? desktop_folder() + QStringLiteral("/report.pdf")
+                         : model_->is_folder()
+                             ? opened.absoluteFilePath() + QStringLiteral("/air_quality_report.pdf")
+                             : opened.absolutePath() + u'/' + opened.completeBaseName() +
+                                   QStringLiteral("_report.pdf");
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save a one-page report"), base,
+                                                      tr("PDF document (*.pdf)"));
+    if (path.isEmpty()) return;
+    // The report of the range shown, from the hourly and minute rollups.
+    const QCPRange range = chart_->time_range();
+    AirQualityExportRequest request{path, AirQualityExport::Pdf, air_quality_->series(),
+                                    qRound64(range.lower * 1000), qRound64(range.upper * 1000)};
+    request.threshold = patterns_->episodes()->threshold();
+    const std::optional<QString> error =
+        write_air_quality_export(request, model_->history(), model_->offset_secs());
     statusBar()->showMessage(error ? *error : tr("Saved %1").arg(QDir::toNativeSeparators(path)),
                              8000);
 }

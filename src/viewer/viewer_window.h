@@ -9,6 +9,7 @@
 #include "common/worker_pool.h"
 
 class AirQualityPane;
+class CalendarProfilePane;
 class LogChart;
 class HistoryModel;
 class QAction;
@@ -34,6 +35,7 @@ public:
     bool exporting() const { return csv_writing_; }
     LogChart* chart() const { return chart_; }
     AirQualityPane* air_quality() const { return air_quality_; }
+    CalendarProfilePane* patterns() const { return patterns_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -44,6 +46,9 @@ private:
     void choose_log();
     void choose_folder();
     void choose_export();
+    void choose_report();
+    // Shows [from, to] in the chart of the readings.
+    void show_readings(double from_secs, double to_secs);
     void write_csv_in_background(const QString& path);
     void on_history_reset();
     void on_loading_started();
@@ -55,6 +60,7 @@ private:
     LogChart* chart_;
     SummaryTable* summary_;
     AirQualityPane* air_quality_;
+    CalendarProfilePane* patterns_;
     QLabel* message_;
     QLabel* status_;
     QProgressBar* progress_;
