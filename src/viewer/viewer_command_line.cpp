@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <cmath>
 
 std::optional<double> parse_time_argument(const QString& text) {
     QString iso = text.trimmed();
@@ -44,16 +45,24 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         QStringLiteral("as"),
         QStringLiteral("Export air-quality figures instead: hourly (CSV of hourly means, NowCast "
                        "and AQI), daily (CSV of daily means, AQI and WHO 24-hour exceedances) or "
-                       "report (JSON summary with sensor health). With --reference: colocation "
+                       "report (JSON summary with sensor health); profile (CSV of hour-of-day means "
+                       "and quartiles), weekly (the same per weekday), episodes (CSV of the times "
+                       "PM2.5 was high) or pdf (a one-page report). With --reference: colocation "
                        "(JSON of EPA's metrics against the reference) or pairs (CSV of the hourly "
                        "pairs)."),
-        QStringLiteral("hourly|daily|report|colocation|pairs"));
+        QStringLiteral("hourly|daily|report|profile|weekly|episodes|pdf|colocation|pairs"));
+    const QCommandLineOption threshold_option(
+        QStringLiteral("threshold"),
+        QStringLiteral("With --as episodes or pdf: the PM2.5 level in µg/m³ an episode's "
+                       "10-minute means lie above (default 35.5)."),
+        QStringLiteral("X"));
     const QCommandLineOption series_option(
         QStringLiteral("series"),
         QStringLiteral("The series NowCast, AQI and the guidelines are read from: atm (ambient, "
                        "the default) or std."),
         QStringLiteral("atm|std"));
-    parser.addOptions({export_option, from_option, to_option, as_option, series_option});
+    parser.addOptions(
+        {export_option, from_option, to_option, as_option, series_option, threshold_option});
     parser.addOptions(colocation_command_line_options());
     parser.addPositionalArgument(
         QStringLiteral("LOG"),
@@ -101,15 +110,29 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
             options.colocation_as = colocation_export_from_name(parser.value(as_option));
         }
         if (!options.export_as && !options.colocation_as) {
-            return fail(QStringLiteral("--as: use hourly, daily, report, colocation or pairs, not %1")
+            return fail(QStringLiteral("--as: use hourly, daily, report, profile, weekly, "
+                                       "episodes, pdf, colocation or pairs, not %1")
                             .arg(parser.value(as_option)));
         }
         if (options.export_path.isEmpty()) return fail(QStringLiteral("--as goes with --export"));
     }
     if (const auto error =
             read_colocation_options(parser, options.colocation_as.has_value(),
-                                    options.export_as || options.colocation_as, options.colocation)) {
+                                    options.export_as || options.colocation_as,
+                                    options.export_path.isEmpty(), options.colocation)) {
         return fail(*error);
+    }
+    if (parser.isSet(threshold_option)) {
+        bool number = false;
+        options.threshold = parser.value(threshold_option).toDouble(&number);
+        if (!number || !std::isfinite(options.threshold) || options.threshold < 0) {
+            return fail(QStringLiteral("--threshold: not a concentration in µg/m³: %1")
+                            .arg(parser.value(threshold_option)));
+        }
+        if (options.export_as != AirQualityExport::Episodes &&
+            options.export_as != AirQualityExport::Pdf) {
+            return fail(QStringLiteral("--threshold goes with --as episodes or --as pdf"));
+        }
     }
     if (parser.isSet(series_option)) {
         const std::optional<SeriesSet> series = series_set_from_name(parser.value(series_option));

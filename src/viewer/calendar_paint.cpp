@@ -1,0 +1,165 @@
+#include "viewer/calendar_paint.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double MONTH_COLUMNS = 7.6;  // seven days and a margin
+constexpr double MONTH_ROWS = 8.2;     // title, weekday letters, up to six weeks, a margin
+
+struct MonthBox {
+    QDate first;  // the month's first day
+    QRectF box;   // title and grid
+};
+
+struct Layout {
+    std::vector<MonthBox> months;
+    double cell = 0;
+};
+
+Layout layout_of(const QRectF& area, std::span<const CalendarDay> days) {
+    Layout layout;
+    if (days.empty() || area.width() <= 0 || area.height() <= 0) return layout;
+    const QDate first(days.front().date.year(), days.front().date.month(), 1);
+    const QDate last = days.back().date;
+    const int count = (last.year() - first.year()) * 12 + last.month() - first.month() + 1;
+    // As many months to a row as makes the cells largest.
+    int columns = 1;
+    for (int c = 1; c <= count; ++c) {
+        const int rows = (count + c - 1) / c;
+        const double cell =
+            std::min(area.width() / (c * MONTH_COLUMNS), area.height() / (rows * MONTH_ROWS));
+        if (cell > layout.cell) {
+            layout.cell = cell;
+            columns = c;
+        }
+    }
+    const double width = layout.cell * MONTH_COLUMNS;
+    const double height = layout.cell * MONTH_ROWS;
+    for (int i = 0; i < count; ++i) {
+        layout.months.push_back(
+            {first.addMonths(i), QRectF(area.left() + (i % columns) * width,
+                                        area.top() + (i / columns) * height, width, height)});
+    }
+    return layout;
+}
+
+// The cell of `date` in its month's box.
+QRectF day_rect(const MonthBox& month, double cell, const QDate& date) {
+    const int lead = month.first.dayOfWeek() - 1;  // days of the first week before the 1st
+    const int index = lead + date.day() - 1;
+    const QPointF origin = month.box.topLeft() + QPointF(0, 2 * cell);
+    return QRectF(origin.x() + (index % 7) * cell, origin.y() + (index / 7) * cell, cell, cell)
+        .adjusted(1, 1, -1, -1);
+}
+
+QFont font_of(const QFont& base, double pixels, bool bold = false) {
+    QFont font = base;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+    font.setBold(bold);
+    return font;
+}
+
+bool is_dark(AqiCategory category) {
+    return category == AqiCategory::VeryUnhealthy || category == AqiCategory::Hazardous ||
+           category == AqiCategory::Unhealthy;
+}
+
+}  // namespace
+
+QColor aqi_category_colour(AqiCategory category) {
+    switch (category) {
+        case AqiCategory::Good:
+            return {0, 228, 0};
+        case AqiCategory::Moderate:
+            return {255, 255, 0};
+        case AqiCategory::UnhealthyForSensitiveGroups:
+            return {255, 126, 0};
+        case AqiCategory::Unhealthy:
+            return {255, 0, 0};
+        case AqiCategory::VeryUnhealthy:
+            return {143, 63, 151};
+        case AqiCategory::Hazardous:
+            return {126, 0, 35};
+    }
+    return {};
+}
+
+void paint_calendar(QPainter& painter, const QRectF& area, std::span<const CalendarDay> days) {
+    const Layout layout = layout_of(area, days);
+    if (layout.months.empty()) return;
+    const double cell = layout.cell;
+    const QFont base = painter.font();
+    const QLocale locale;
+    painter.save();
+    for (const MonthBox& month : layout.months) {
+        painter.setPen(Qt::black);
+        painter.setFont(font_of(base, cell * 0.45, true));
+        painter.drawText(QRectF(month.box.left(), month.box.top(), 7 * cell, cell),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         locale.standaloneMonthName(month.first.month()) + u' ' +
+                             QString::number(month.first.year()));
+        painter.setFont(font_of(base, cell * 0.32));
+        painter.setPen(QColor(90, 90, 90));
+        for (int weekday = 1; weekday <= 7; ++weekday) {
+            painter.drawText(
+                QRectF(month.box.left() + (weekday - 1) * cell, month.box.top() + cell, cell, cell),
+                Qt::AlignCenter, locale.dayName(weekday, QLocale::NarrowFormat));
+        }
+        // Every day of the month gets an empty outline; the days with data are filled below.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(210, 210, 210), 0));
+        for (int day = 1; day <= month.first.daysInMonth(); ++day) {
+            painter.drawRect(day_rect(month, cell, month.first.addDays(day - 1)));
+        }
+    }
+    std::size_t month_index = 0;
+    for (const CalendarDay& day : days) {
+        while (month_index + 1 < layout.months.size() &&
+               layout.months[month_index + 1].first <= day.date) {
+            ++month_index;
+        }
+        const QRectF rect = day_rect(layout.months[month_index], cell, day.date);
+        const QColor fill =
+            day.category ? aqi_category_colour(*day.category) : QColor(200, 200, 200);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRect(rect);
+        painter.setPen(day.category && is_dark(*day.category) ? Qt::white : Qt::black);
+        painter.setFont(font_of(base, cell * 0.24));
+        painter.drawText(rect.adjusted(cell * 0.06, cell * 0.02, 0, 0),
+                         Qt::AlignLeft | Qt::AlignTop, QString::number(day.date.day()));
+        painter.setFont(font_of(base, cell * 0.3, day.valid));
+        const QString text = day.valid && day.mean ? QString::number(*day.mean, 'f', 1)
+                                                   : QStringLiteral("%1 h").arg(day.valid_hours);
+        painter.drawText(rect.adjusted(0, cell * 0.25, 0, 0), Qt::AlignCenter, text);
+    }
+    painter.restore();
+}
+
+std::optional<QDate> calendar_date_at(const QRectF& area, std::span<const CalendarDay> days,
+                                      const QPointF& point) {
+    const Layout layout = layout_of(area, days);
+    for (const MonthBox& month : layout.months) {
+        if (!month.box.contains(point)) continue;
+        for (int day = 1; day <= month.first.daysInMonth(); ++day) {
+            const QDate date = month.first.addDays(day - 1);
+            if (day_rect(month, layout.cell, date).contains(point)) return date;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QRectF> calendar_cell(const QRectF& area, std::span<const CalendarDay> days,
+                                    const QDate& date) {
+    const Layout layout = layout_of(area, days);
+    for (const MonthBox& month : layout.months) {
+        if (month.first.year() == date.year() && month.first.month() == date.month()) {
+            return day_rect(month, layout.cell, date);
+        }
+    }
+    return std::nullopt;
+}

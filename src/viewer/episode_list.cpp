@@ -1,0 +1,64 @@
+#include "viewer/episode_list.h"
+
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+EpisodeList::EpisodeList(QWidget* parent)
+    : QWidget(parent), threshold_(new QDoubleSpinBox), table_(new QTreeWidget) {
+    threshold_->setRange(0, 1000);
+    threshold_->setDecimals(1);
+    threshold_->setSingleStep(5);
+    threshold_->setValue(DEFAULT_EPISODE_THRESHOLD);
+    threshold_->setSuffix(QStringLiteral(" µg/m³"));
+    threshold_->setToolTip(
+        tr("An episode is a run of 10-minute PM2.5 means above this level; 35.5 µg/m³ starts "
+           "EPA's \"Unhealthy for Sensitive Groups\""));
+    table_->setHeaderLabels({tr("Start"), tr("Minutes"), tr("Peak"), tr("Mean"), tr("µg/m³·h")});
+    table_->setRootIsDecorated(false);
+    table_->setUniformRowHeights(true);
+    table_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addRow(tr("Episodes above"), threshold_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(form);
+    layout->addWidget(table_, 1);
+    connect(threshold_, &QDoubleSpinBox::valueChanged, this, &EpisodeList::threshold_changed);
+    connect(table_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        const auto index = static_cast<std::size_t>(item->data(0, Qt::UserRole).toLongLong());
+        if (index >= episodes_.size()) return;
+        const Episode& episode = episodes_[index];
+        // A little of the air before and after shows how it rose and fell.
+        const double margin =
+            std::max<qint64>(episode.end_msecs - episode.start_msecs, 600'000) / 4000.0;
+        emit episode_chosen(episode.start_msecs / 1000.0 - margin,
+                            episode.end_msecs / 1000.0 + margin);
+    });
+}
+
+double EpisodeList::threshold() const { return threshold_->value(); }
+
+void EpisodeList::set_episodes(std::vector<Episode> episodes) {
+    episodes_ = std::move(episodes);
+    table_->clear();
+    QList<QTreeWidgetItem*> items;
+    const QLocale locale;
+    for (std::size_t i = episodes_.size(); i-- > 0;) {
+        const Episode& episode = episodes_[i];
+        auto* item = new QTreeWidgetItem(
+            {locale.toString(QDateTime::fromMSecsSinceEpoch(episode.start_msecs),
+                             QLocale::ShortFormat),
+             QString::number(episode.minutes()), QString::number(episode.peak, 'f', 1),
+             QString::number(episode.mean, 'f', 1), QString::number(episode.exposure(), 'f', 1)});
+        item->setData(0, Qt::UserRole, static_cast<qlonglong>(i));
+        for (int column = 1; column < 5; ++column) item->setTextAlignment(column, Qt::AlignRight);
+        items << item;
+    }
+    table_->addTopLevelItems(items);
+}

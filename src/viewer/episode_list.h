@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "patterns/episodes.h"
+
+class QDoubleSpinBox;
+class QTreeWidget;
+
+// The episodes beside the charts, newest first, with the threshold they are found with.
+// Clicking one asks for its time in the charts.
+class EpisodeList : public QWidget {
+    Q_OBJECT
+public:
+    explicit EpisodeList(QWidget* parent = nullptr);
+
+    double threshold() const;
+    void set_episodes(std::vector<Episode> episodes);
+    const std::vector<Episode>& episodes() const { return episodes_; }
+    QTreeWidget* table() const { return table_; }
+
+signals:
+    void threshold_changed(double threshold);
+    // The episode's time with a little before and after, in seconds since the epoch.
+    void episode_chosen(double from_secs, double to_secs);
+
+private:
+    QDoubleSpinBox* threshold_;
+    QTreeWidget* table_;
+    std::vector<Episode> episodes_;  // oldest first
+};

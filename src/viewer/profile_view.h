@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "patterns/profiles.h"
+
+// The profiles as a Show choice: hour of day (all days, weekdays, weekends) and day of week, for
+// PM2.5 and PM10, of the range the charts show.
+class ProfileView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProfileView(QWidget* parent = nullptr);
+
+    // From the valid hourly means of the range shown.
+    void set_hours(std::span<const HourlyMeans> hours, SeriesSet set, qint64 offset_secs);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<ProfileBin> all_;
+    std::vector<ProfileBin> weekdays_;
+    std::vector<ProfileBin> weekends_;
+    std::vector<ProfileBin> week_;
+};

@@ -1,0 +1,186 @@
+#include "viewer/report_page.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "airquality/air_quality_note.h"
+#include "airquality/standard_time_text.h"
+#include "airquality/who_guidelines.h"
+#include "viewer/air_quality_figures.h"
+#include "viewer/calendar_paint.h"
+#include "viewer/episode_source.h"
+#include "viewer/history.h"
+#include "viewer/profile_paint.h"
+
+namespace {
+
+constexpr std::size_t EPISODES_SHOWN = 5;
+
+QString one_place(double value) { return QString::number(value, 'f', 1); }
+
+QString local_text(qint64 msecs) {
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(msecs),
+                              QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QFont font_of(const QFont& base, double pixels, bool bold = false) {
+    QFont font = base;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace
+
+ReportPage make_report_page(const History& history, const AirQualityFigures& figures, SeriesSet set,
+                            qint64 offset_secs, qint64 from_msecs, qint64 to_msecs,
+                            double threshold) {
+    ReportPage page;
+    if (!history.recordings().empty()) {
+        page.folder =
+            QDir::toNativeSeparators(QFileInfo(history.recordings().front()->path).absolutePath());
+    }
+    page.from_msecs = from_msecs;
+    page.to_msecs = to_msecs;
+    page.offset_secs = offset_secs;
+    page.set = set;
+    page.pm2_5 =
+        figures.report(from_msecs, to_msecs, set, offset_secs).summary.of(Pollutant::Pm2_5);
+    const std::span<const HourlyMeans> hours = figures.hours_between(
+        standard_period_start(from_msecs, MSECS_PER_DAY, offset_secs), to_msecs);
+    const QList<DailyMeans> days = daily_means_of(hours, offset_secs);
+    page.days = calendar_days(days, set, offset_secs);
+    page.hours_all = hour_of_day_profile(hours, set, offset_secs);
+    page.hours_weekdays = hour_of_day_profile(hours, set, offset_secs, DayKind::Weekdays);
+    page.hours_weekends = hour_of_day_profile(hours, set, offset_secs, DayKind::Weekends);
+    page.threshold = threshold;
+    page.largest_episodes = largest_episodes(
+        history_episodes(history, set, threshold, offset_secs, from_msecs, to_msecs),
+        EPISODES_SHOWN);
+    page.note = QString::fromUtf8(UNCORRECTED_NOTE);
+    return page;
+}
+
+QStringList report_headlines(const ReportPage& page) {
+    const PollutantSummary& pm = page.pm2_5;
+    QStringList lines;
+    lines << QStringLiteral("Valid days: %1 of %2 (a day counts with 18 valid hours or more)")
+                 .arg(pm.valid_days)
+                 .arg(pm.days);
+    if (pm.mean_of_valid_days) {
+        const QString mean = one_place(*pm.mean_of_valid_days);
+        const bool above = mean.toDouble() > pm.annual_guideline;
+        lines << QStringLiteral(
+                     "PM2.5 mean of the valid days: %1 µg/m³, %2 WHO's annual level "
+                     "of %3 µg/m³%4")
+                     .arg(mean, above ? QStringLiteral("above") : QStringLiteral("within"))
+                     .arg(pm.annual_guideline)
+                     .arg(pm.annual_indicative ? QStringLiteral(" (indicative: less than 75 % "
+                                                                "of a year)")
+                                               : QString());
+    }
+    lines << QStringLiteral(
+                 "Exceedance days (daily mean above WHO's 24-hour level of %1 µg/m³): "
+                 "%2; the guideline allows 3–4 a year")
+                 .arg(who_daily_guideline(Pollutant::Pm2_5))
+                 .arg(pm.exceedance_days);
+    if (pm.highest_daily_mean) {
+        lines << QStringLiteral("Worst day: %1, %2 µg/m³")
+                     .arg(standard_date_text(pm.highest_day_start_msecs, page.offset_secs),
+                          one_place(*pm.highest_daily_mean));
+    }
+    const std::array<int, 6> counts = days_per_category(page.days);
+    QStringList per_category;
+    for (int i = 0; i < 6; ++i) {
+        per_category << QStringLiteral("%1 %2")
+                            .arg(aqi_category_name(static_cast<AqiCategory>(i)))
+                            .arg(counts[i]);
+    }
+    lines << QStringLiteral("Days per AQI category: ") + per_category.join(QStringLiteral(", "));
+    return lines;
+}
+
+QPageSize report_page_size() {
+    return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
+                                                                      : QPageSize(QPageSize::A4);
+}
+
+bool write_report_pdf(QIODevice& out, const ReportPage& page) {
+    QPdfWriter writer(&out);
+    writer.setPageSize(report_page_size());
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    writer.setResolution(300);
+    writer.setTitle(QStringLiteral("Air quality report"));
+    writer.setCreator(QStringLiteral("quellaris-viewer"));
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole(0, 0, writer.width(), writer.height());
+    const double line = whole.height() / 70;  // one line of body text and its spacing
+    const QFont base = painter.font();
+    double y = whole.top();
+
+    painter.setFont(font_of(base, line * 1.5, true));
+    painter.drawText(
+        QRectF(whole.left(), y, whole.width(), line * 2), Qt::AlignLeft,
+        QStringLiteral("Air quality report: PM2.5 (%1)")
+            .arg(page.set == SeriesSet::Atm ? QStringLiteral("ATM") : QStringLiteral("STD")));
+    y += line * 2.2;
+    painter.setFont(font_of(base, line * 0.8));
+    painter.drawText(QRectF(whole.left(), y, whole.width(), line), Qt::AlignLeft,
+                     QStringLiteral("%1 · %2 to %3")
+                         .arg(page.folder, local_text(page.from_msecs), local_text(page.to_msecs)));
+    y += line * 1.6;
+
+    painter.setFont(font_of(base, line * 0.8));
+    for (const QString& text : report_headlines(page)) {
+        painter.drawText(QRectF(whole.left(), y, whole.width(), line), Qt::AlignLeft, text);
+        y += line * 1.15;
+    }
+    y += line * 0.5;
+
+    const double calendar_height = whole.height() * 0.33;
+    paint_calendar(painter, QRectF(whole.left(), y, whole.width(), calendar_height), page.days);
+    y += calendar_height + line * 0.5;
+
+    const double profile_height = whole.height() * 0.25;
+    paint_profile(painter, QRectF(whole.left(), y, whole.width(), profile_height),
+                  hour_of_day_plot(page.hours_all, page.hours_weekdays, page.hours_weekends,
+                                   Pollutant::Pm2_5));
+    y += profile_height + line * 0.6;
+
+    painter.setFont(font_of(base, line * 0.9, true));
+    painter.drawText(QRectF(whole.left(), y, whole.width(), line * 1.2), Qt::AlignLeft,
+                     QStringLiteral("Largest episodes (10-minute PM2.5 means above %1 µg/m³)")
+                         .arg(one_place(page.threshold)));
+    y += line * 1.4;
+    painter.setFont(font_of(base, line * 0.75));
+    const std::array<double, 5> columns{0, 0.3, 0.45, 0.6, 0.75};
+    const QStringList heads{QStringLiteral("start"), QStringLiteral("minutes"),
+                            QStringLiteral("peak µg/m³"), QStringLiteral("mean µg/m³"),
+                            QStringLiteral("exposure µg/m³·h")};
+    const auto row = [&](const QStringList& cells) {
+        for (int i = 0; i < cells.size(); ++i) {
+            painter.drawText(
+                QRectF(whole.left() + columns[i] * whole.width(), y, whole.width() * 0.25, line),
+                Qt::AlignLeft, cells[i]);
+        }
+        y += line;
+    };
+    row(heads);
+    if (page.largest_episodes.empty()) row({QStringLiteral("none")});
+    for (const Episode& episode : page.largest_episodes) {
+        row({local_text(episode.start_msecs), QString::number(episode.minutes()),
+             one_place(episode.peak), one_place(episode.mean), one_place(episode.exposure())});
+    }
+
+    painter.setFont(font_of(base, line * 0.75));
+    painter.drawText(
+        QRectF(whole.left(), whole.bottom() - line * 1.2, whole.width(), line * 1.2), Qt::AlignLeft,
+        QStringLiteral("Note: %1. Days and hours in local standard time.").arg(page.note));
+    return painter.end();
+}

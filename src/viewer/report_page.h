@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QIODevice>
+#include <QPageSize>
+#include <QString>
+#include <vector>
+
+#include "airquality/air_quality_summary.h"
+#include "patterns/calendar_days.h"
+#include "patterns/episodes.h"
+#include "patterns/profiles.h"
+
+class History;
+class AirQualityFigures;
+
+// Everything the one-page report shows: where and when, the headline figures, the calendar, the
+// hour-of-day profile, the largest episodes and the note on the values.
+struct ReportPage {
+    QString folder;
+    qint64 from_msecs = 0;
+    qint64 to_msecs = 0;
+    qint64 offset_secs = 0;
+    SeriesSet set = SeriesSet::Atm;
+    PollutantSummary pm2_5;
+    std::vector<CalendarDay> days;
+    std::vector<ProfileBin> hours_all;
+    std::vector<ProfileBin> hours_weekdays;
+    std::vector<ProfileBin> hours_weekends;
+    double threshold = DEFAULT_EPISODE_THRESHOLD;
+    std::vector<Episode> largest_episodes;  // by exposure, oldest first
+    QString note;
+};
+
+// The report of [from, to] from the figures the window holds.
+ReportPage make_report_page(const History& history, const AirQualityFigures& figures, SeriesSet set,
+                            qint64 offset_secs, qint64 from_msecs, qint64 to_msecs,
+                            double threshold);
+
+// The headline figures as lines of text, as the report writes them.
+QStringList report_headlines(const ReportPage& page);
+
+// A4, or Letter where the locale measures in US units.
+QPageSize report_page_size();
+
+// Writes the report as a one-page PDF with selectable text. False when `out` refused a write.
+bool write_report_pdf(QIODevice& out, const ReportPage& page);

@@ -1,0 +1,187 @@
+// The calendar, the episode list and the one-page report on a small recording made over three
+// summer days in Berlin: a click on a calendar day shows that day, a click on an episode shows
+// its time, and the PDF, read back as text, says the headline figures and the note on one page.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest/QtTest>
+
+#include "logfile/log_row.h"
+#include "support/program_run.h"
+#include "viewer/air_quality_pane.h"
+#include "viewer/calendar_profile_pane.h"
+#include "viewer/calendar_view.h"
+#include "viewer/episode_list.h"
+#include "viewer/history_model.h"
+#include "viewer/log_chart.h"
+#include "viewer/viewer_window.h"
+
+namespace {
+
+constexpr int DEADLINE_MS = 60'000;
+
+// Midnight of local standard time (UTC+1) on 1 July 2026: 01:00 of summer time.
+const QDateTime DAY0 = QDateTime(QDate(2026, 7, 1), QTime(1, 0));
+
+ProgramRun run_viewer(const QStringList& arguments, const QString& cache) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return run_program(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, environment);
+}
+
+QString run_tool(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(DEADLINE_MS)) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+class ViewerPatternsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void calendar_click_shows_that_day();
+    void episode_click_shows_its_time();
+    void pdf_report_has_the_figures_on_one_page();
+    void command_line_mistakes();
+
+private:
+    QTemporaryDir dir_;
+    QString log_;
+};
+
+void ViewerPatternsTest::initTestCase() {
+    QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Berlin"));
+    // Rows a minute apart for two standard-time days and 10 hours of a third. PM2.5 (ATM) at 8,
+    // and at 20 all of the second day (a day above WHO's 24-hour level), and an episode each
+    // evening the recording reaches: 18:00–18:40 at 90.
+    log_ = dir_.filePath(QStringLiteral("pm_log_20260701_010000.txt"));
+    QFile file(log_);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(log_header_line());
+    int index = 0;
+    for (int minute = 0; minute < (48 + 10) * 60; ++minute) {
+        const QDateTime at = DAY0.addSecs(minute * 60);
+        const int of_day = minute % (24 * 60);
+        const bool episode = of_day >= 18 * 60 && of_day < 18 * 60 + 40;
+        const int pm2_5 = episode ? 90 : minute / (24 * 60) == 1 ? 20 : 8;
+        file.write(log_row_line(++index, at, {"1", "2", "3", "4", QString::number(pm2_5), "30"}));
+    }
+}
+
+void ViewerPatternsTest::calendar_click_shows_that_day() {
+    ViewerWindow window;
+    window.resize(1280, 760);
+    window.show();
+    window.open_log(log_);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.model()->loading() && window.model()->history().span(),
+                             DEADLINE_MS);
+    QComboBox* show = window.air_quality()->show_choice();
+    show->setCurrentIndex(show->findData(static_cast<int>(ShowMode::Calendar)));
+    CalendarView* calendar = window.patterns()->calendar();
+    QTRY_VERIFY_WITH_TIMEOUT(calendar->isVisible() && calendar->days().size() == 3, DEADLINE_MS);
+    QVERIFY(calendar->days()[1].valid && calendar->days()[1].mean);
+    QCOMPARE(*calendar->days()[1].mean, 20 + 40 * 70 / 1440.0);
+    QVERIFY(!calendar->days()[2].valid);
+    QCOMPARE(calendar->days()[2].valid_hours, 10);
+
+    const QRectF cell = calendar->cell_of(QDate(2026, 7, 2));
+    QVERIFY(!cell.isEmpty());
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, cell.center().toPoint());
+    QCOMPARE(window.air_quality()->mode(), ShowMode::Raw);
+    const QCPRange range = window.chart()->time_range();
+    QCOMPARE(qRound64(range.lower), DAY0.addDays(1).toSecsSinceEpoch());
+    QCOMPARE(qRound64(range.upper), DAY0.addDays(2).toSecsSinceEpoch());
+
+    // A click between the cells changes nothing.
+    show->setCurrentIndex(show->findData(static_cast<int>(ShowMode::Calendar)));
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(window.air_quality()->mode(), ShowMode::Calendar);
+}
+
+void ViewerPatternsTest::episode_click_shows_its_time() {
+    ViewerWindow window;
+    window.show();
+    window.open_log(log_);
+    EpisodeList* list = window.patterns()->episodes();
+    // The third day ends before its evening.
+    QTRY_COMPARE_WITH_TIMEOUT(list->table()->topLevelItemCount(), 2, DEADLINE_MS);
+    // Newest first: the first line is the second day's.
+    QTreeWidgetItem* newest = list->table()->topLevelItem(0);
+    QCOMPARE(newest->text(1), QStringLiteral("40"));
+    QCOMPARE(newest->text(2), QStringLiteral("90.0"));
+    const QRect place = list->table()->visualItemRect(newest);
+    QTest::mouseClick(list->table()->viewport(), Qt::LeftButton, {}, place.center());
+    const QCPRange range = window.chart()->time_range();
+    const qint64 start = DAY0.addDays(1).addSecs(18 * 3600).toSecsSinceEpoch();
+    QVERIFY(range.lower < start && range.lower > start - 3600);
+    QVERIFY(range.upper > start + 40 * 60 && range.upper < start + 2 * 3600);
+
+    // A higher threshold leaves none.
+    auto* threshold = list->findChild<QDoubleSpinBox*>();
+    threshold->setValue(95);
+    QCOMPARE(list->table()->topLevelItemCount(), 0);
+}
+
+void ViewerPatternsTest::pdf_report_has_the_figures_on_one_page() {
+    const QString out = dir_.filePath(QStringLiteral("report.pdf"));
+    const ProgramRun run =
+        run_viewer({"--export", out, "--as", "pdf", log_}, dir_.filePath(QStringLiteral("cache")));
+    QCOMPARE(run.exit_code, 0);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY(
+        run_tool(QStringLiteral("pdfinfo"), {out}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    // Text as selectable words, in reading order, each headline on its line.
+    const QString text = run_tool(QStringLiteral("pdftotext"), {"-layout", out, "-"}).simplified();
+    const double second_day = 20 + 40 * 70 / 1440.0;
+    const double first_day = 8 + 40 * 82 / 1440.0;
+    for (const QString& expected : {
+             QStringLiteral("Valid days: 2 of 3"),
+             QStringLiteral(
+                 "PM2.5 mean of the valid days: %1 µg/m³, above WHO's annual level of 5 µg/m³")
+                 .arg(QString::number((first_day + second_day) / 2, 'f', 1)),
+             QStringLiteral("24-hour level of 15 µg/m³): 1;"),
+             QStringLiteral("Worst day: 2026-07-02, %1 µg/m³")
+                 .arg(QString::number(second_day, 'f', 1)),
+             QStringLiteral("Good 0, Moderate 2, Unhealthy for Sensitive Groups 0"),
+             QStringLiteral("uncorrected sensor values, indicative"),
+             QStringLiteral("2026-07-01 19:00 40 90.0 90.0 60.0"),
+         }) {
+        QVERIFY2(text.contains(expected),
+                 qPrintable(expected + QStringLiteral("\nnot in:\n") + text));
+    }
+}
+
+void ViewerPatternsTest::command_line_mistakes() {
+    const QString cache = dir_.filePath(QStringLiteral("cache"));
+    const QString out = dir_.filePath(QStringLiteral("e.csv"));
+    for (const QStringList& arguments :
+         {QStringList{"--export", out, "--as", "episodes", "--threshold", "lots", log_},
+          QStringList{"--export", out, "--as", "daily", "--threshold", "40", log_},
+          QStringList{"--export", out, "--as", "calendar", log_}}) {
+        const ProgramRun run = run_viewer(arguments, cache);
+        QCOMPARE(run.exit_code, 2);
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(!QFile::exists(out));
+    }
+    const ProgramRun run =
+        run_viewer({"--export", out, "--as", "episodes", "--threshold", "50", log_}, cache);
+    QCOMPARE(run.exit_code, 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(0),
+             QStringLiteral("start,end,minutes,peak_pm2_5,mean_pm2_5,exposure_ug_h_m3"));
+    QCOMPARE(
+        lines.value(1),
+        QStringLiteral("2026-07-01T19:00:00+02:00,2026-07-01T19:40:00+02:00,40,90.0,90.0,60.0"));
+    QCOMPARE(lines.value(3), QStringLiteral("# uncorrected sensor values, indicative"));
+}
+
+QTEST_MAIN(ViewerPatternsTest)
+#include "viewer_patterns_test.moc"
