@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "airquality/sensor_health_visitor.h"
 
 namespace {
 
@@ -45,10 +44,7 @@ std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs) {
 QList<HealthEpisode> episodes_of(const History& history) {
     QList<HealthEpisode> episodes;
     for (const auto& recording : history.recordings()) {
-        const auto* visitor = dynamic_cast<const SensorHealthVisitor*>(recording->visitor.get());
-        if (recording->lane == 0 && visitor != nullptr) {
-            episodes.append(visitor->tracker().episodes());
-        }
+        if (recording->lane == 0) episodes.append(recording->health.episodes());
     }
     return episodes;
 }

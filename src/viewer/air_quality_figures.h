@@ -12,7 +12,7 @@
 // The hourly means of a history's first lane and its days (each whole), kept up to date from its
 // rollups: while only the followed recording grows, only its last hour and day are made again,
 // so following costs the same whatever the history's length. Every figure of a range is made
-// from these by range_figures.h. The sensor health episodes come from each recording's visitor.
+// from these by range_figures.h. The sensor health episodes come from each recording's own.
 class AirQualityFigures {
 public:
     // Brings the hours and days up to date with `history`, days counted in `offset_secs`.

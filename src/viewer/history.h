@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "airquality/period_sums.h"
-#include "logfile/recording_scan.h"
+#include "airquality/recording_scan.h"
 
 // The recordings of a folder as one timeline, held as rollups only. Recordings are kept in the
 // order they start. Recordings that overlap in time (two monitors on one machine) are put on
@@ -18,8 +18,8 @@
 struct HistoryRecording {
     QString path;  // absolute
     RecordingRollups rollups;
-    std::unique_ptr<RowVisitor> visitor;  // what the visitor found in its rows, if one was set
-    qint64 end_offset = 0;                // where its complete lines end: following goes on here
+    SensorHealthTracker health;  // of its rows
+    qint64 end_offset = 0;       // where its complete lines end: following goes on here
     int lane = 0;
     bool complete = false;  // all of it was read, not only its newest part
 

@@ -5,23 +5,16 @@
 #include <QThread>
 #include <atomic>
 
-#include "logfile/rollup_cache.h"
+#include "airquality/rollup_cache.h"
 
 namespace {
 
-// A recording read, copied to be written to the cache once the original is handed on; the
-// visitor's findings are copied the way the cache keeps them. Null when the visitor cannot take
-// back what it saved.
-std::shared_ptr<ScannedRecording> copy_of(const ScannedRecording& scanned,
-                                          const RowVisitorFactory& visitor_factory) {
+// A recording read, copied to be written to the cache once the original is handed on.
+std::shared_ptr<ScannedRecording> copy_of(const ScannedRecording& scanned) {
     auto copy = std::make_shared<ScannedRecording>();
     copy->rollups = scanned.rollups;
+    copy->health = scanned.health;
     copy->end_offset = scanned.end_offset;
-    if (scanned.visitor) {
-        if (!visitor_factory) return nullptr;
-        copy->visitor = visitor_factory();
-        if (!copy->visitor->restore(scanned.visitor->save())) return nullptr;
-    }
     return copy;
 }
 
@@ -36,7 +29,7 @@ struct HistoryLoader::Run {
     std::atomic<int> last_percent{-1};
 };
 
-// One file read in parts: each part into its own rollups and visitor, joined in file order by
+// One file read in parts: each part into its own rollups and health, joined in file order by
 // whichever worker finishes the last part.
 struct HistoryLoader::FileJob {
     QString path;
@@ -44,7 +37,9 @@ struct HistoryLoader::FileJob {
     std::optional<RollupCacheKey> key;
     std::vector<qint64> starts;
     std::vector<RecordingRollups> parts;
-    std::vector<std::unique_ptr<RowVisitor>> visitors;
+    // Each made on the thread that reads its part, so parts read side by side do not share a
+    // cache line: each is written at every row.
+    std::vector<std::unique_ptr<SensorHealthTracker>> health;
     std::vector<ScanOutcome> outcomes;
     std::atomic<int> parts_left{0};
 };
@@ -93,8 +88,7 @@ void HistoryLoader::start_file(const std::shared_ptr<Run>& run, const QString& p
         return;
     }
     if (job->key && !settings.cache_folder.isEmpty()) {
-        if (auto cached =
-                load_rollup_cache(settings.cache_folder, *job->key, settings.visitor_factory)) {
+        if (auto cached = load_rollup_cache(settings.cache_folder, *job->key)) {
             count_bytes(run, job->key->size);
             report(run, path, std::make_shared<ScannedRecording>(std::move(*cached)), true);
             if (--run->files_left == 0) report(run, {}, nullptr, true);
@@ -111,7 +105,7 @@ void HistoryLoader::start_file(const std::shared_ptr<Run>& run, const QString& p
     const std::size_t parts = job->starts.size();
     job->parts.assign(parts, RecordingRollups(settings.offset_secs));
     job->outcomes.resize(parts);
-    job->visitors.resize(parts);
+    job->health.resize(parts);
     job->parts_left = static_cast<int>(parts);
     if (parts == 1) {
         scan_part(run, job, 0);
@@ -128,11 +122,9 @@ void HistoryLoader::scan_part(const std::shared_ptr<Run>& run, const std::shared
     QFile file(job->path);
     const bool last = part + 1 == job->starts.size();
     const qint64 end = last ? -1 : job->starts[part + 1];
-    // Made here, so the visitors of parts read side by side do not share a cache line: each is
-    // written at every row.
-    if (run->settings.visitor_factory) job->visitors[part] = run->settings.visitor_factory();
+    job->health[part] = std::make_unique<SensorHealthTracker>();
     job->outcomes[part] =
-        scan_log_part(file, job->starts[part], end, job->parts[part], job->visitors[part].get(),
+        scan_log_part(file, job->starts[part], end, job->parts[part], *job->health[part],
                       &run->cancel, [&](qint64 bytes) { count_bytes(run, bytes); });
     const ScanOutcome& outcome = job->outcomes[part];
     if (job->newest && last && part > 0 && !outcome.error && !outcome.cancelled) {
@@ -167,12 +159,12 @@ void HistoryLoader::finish_file(const std::shared_ptr<Run>& run,
         for (int i = 0; i < ROLLUP_LEVELS; ++i) {
             scanned->rollups.levels[i].buckets.reserve(with_room_to_grow(total[i]));
         }
-        scanned->visitor = std::move(job->visitors[0]);
+        scanned->health = std::move(*job->health[0]);
         for (std::size_t i = 1; i < job->parts.size(); ++i) {
             scanned->rollups.append(job->parts[i]);
             job->parts[i] = RecordingRollups();
-            if (scanned->visitor) scanned->visitor->join(*job->visitors[i]);
-            job->visitors[i].reset();
+            scanned->health.join(*job->health[i]);
+            job->health[i].reset();
         }
         scanned->end_offset = job->outcomes.back().end_offset;
         // A recording that changed while it was read is still being written: not for the cache.
@@ -182,12 +174,11 @@ void HistoryLoader::finish_file(const std::shared_ptr<Run>& run,
             !run->settings.cache_folder.isEmpty()) {
             // Writing the entry takes longer than copying what it holds: the recording is shown
             // at once, and the entry written from the copy after it.
-            if (const auto to_save = copy_of(*scanned, run->settings.visitor_factory)) {
-                report(run, job->path, std::move(scanned), true);
-                done();
-                save_rollup_cache(run->settings.cache_folder, *job->key, *to_save);
-                return;
-            }
+            const auto to_save = copy_of(*scanned);
+            report(run, job->path, std::move(scanned), true);
+            done();
+            save_rollup_cache(run->settings.cache_folder, *job->key, *to_save);
+            return;
         }
     }
     report(run, job->path, std::move(scanned), true);

@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <memory>
 
+#include "airquality/recording_scan.h"
 #include "common/closure_queue.h"
 #include "common/worker_pool.h"
-#include "logfile/recording_scan.h"
 
 // Reads the recordings of a history on worker threads, one per core: each from the cache where
 // an entry still holds, otherwise from its file, a long file in parts read side by side. The
@@ -17,9 +17,8 @@ class HistoryLoader : public QObject {
     Q_OBJECT
 public:
     struct Settings {
-        qint64 offset_secs = 0;             // the standard offset rollups are aligned to
-        RowVisitorFactory visitor_factory;  // may be empty
-        QString cache_folder;               // empty: no cache
+        qint64 offset_secs = 0;  // the standard offset rollups are aligned to
+        QString cache_folder;    // empty: no cache
     };
 
     explicit HistoryLoader(QObject* parent = nullptr);

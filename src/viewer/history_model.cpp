@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
+#include "airquality/rollup_cache.h"
 #include "logfile/log_folder.h"
-#include "logfile/rollup_cache.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -62,14 +62,10 @@ HistoryModel::HistoryModel(QObject* parent)
 
 HistoryModel::~HistoryModel() = default;
 
-void HistoryModel::set_row_visitor_factory(RowVisitorFactory factory) {
-    visitor_factory_ = std::move(factory);
-}
-
 void HistoryModel::set_cache_folder(const QString& folder) { cache_folder_ = folder; }
 
 HistoryLoader::Settings HistoryModel::loader_settings() const {
-    return {offset_secs_, visitor_factory_, cache_folder_};
+    return {offset_secs_, cache_folder_};
 }
 
 QStringList HistoryModel::recordings_in_folder() const {
@@ -160,7 +156,7 @@ void HistoryModel::on_recording_read(const QString& path,
     auto recording = std::make_unique<HistoryRecording>();
     recording->path = path;
     recording->rollups = std::move(scanned->rollups);
-    recording->visitor = std::move(scanned->visitor);
+    recording->health = std::move(scanned->health);
     recording->end_offset = scanned->end_offset;
     recording->complete = complete;
     const bool newest = path == followed_;
@@ -175,7 +171,7 @@ void HistoryModel::on_followed_rows(const QList<LogRecord>& rows) {
     HistoryRecording* recording = history_.find(followed_);
     if (recording == nullptr) return;
     const bool had_rows = recording->has_rows();
-    append_rows(recording->rollups, recording->visitor.get(), rows, follower_->row_lines());
+    append_rows(recording->rollups, recording->health, rows, follower_->row_lines());
     recording->end_offset = follower_->consumed_bytes();
     history_.recording_grew(*recording, had_rows);
     emit history_changed();

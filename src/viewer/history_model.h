@@ -22,8 +22,6 @@ public:
     explicit HistoryModel(QObject* parent = nullptr);
     ~HistoryModel() override;
 
-    // What every recording's rows are shown to while they are read; set before open().
-    void set_row_visitor_factory(RowVisitorFactory factory);
     // Where rollups of finished recordings are kept; empty: nowhere. Default:
     // rollup_cache_folder().
     void set_cache_folder(const QString& folder);
@@ -78,7 +76,6 @@ private:
     QFileSystemWatcher* watcher_;  // the folder
     QTimer poll_timer_;
     LogFollower* follower_;  // the newest recording
-    RowVisitorFactory visitor_factory_;
     QString cache_folder_;
     QString path_;
     bool folder_mode_ = false;

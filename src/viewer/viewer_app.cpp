@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "airquality/sensor_health_visitor.h"
 #include "logfile/log_folder.h"
 #include "logfile/log_messages.h"
 #include "viewer/history_model.h"
@@ -64,7 +63,6 @@ std::optional<ExportFailure> load_for_export(HistoryModel& model, const QString&
     if (!input.exists()) return ExportFailure{log_no_such_file_message(path), 2};
     if (input.isFile() && input.size() == 0) return ExportFailure{log_empty_message(path), 2};
     // Read as the window reads it: on worker threads, from the cache where it holds.
-    model.set_row_visitor_factory(sensor_health_visitor_factory());
     std::optional<QString> failure;
     QEventLoop loop;
     QObject::connect(&model, &HistoryModel::failed, &loop, [&](const QString& message) {

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "airquality/sensor_health_visitor.h"
 #include "viewer/air_quality_export_command.h"
 #include "viewer/air_quality_pane.h"
 #include "viewer/calendar_profile_pane.h"
@@ -95,7 +94,6 @@ ViewerWindow::ViewerWindow(QWidget* parent)
 
     chart_->set_history(&model_->history());
     air_quality_->set_history(&model_->history());
-    model_->set_row_visitor_factory(sensor_health_visitor_factory());
     build_actions();
 
     redraw_timer_.setSingleShot(true);

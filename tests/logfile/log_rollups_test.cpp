@@ -9,9 +9,10 @@
 #include <map>
 
 #include "airquality/period_sums.h"
+#include "airquality/recording_scan.h"
+#include "airquality/rollup_cache.h"
+#include "airquality/sensor_health.h"
 #include "logfile/log_row.h"
-#include "logfile/recording_scan.h"
-#include "logfile/rollup_cache.h"
 
 namespace {
 
@@ -105,35 +106,12 @@ void write_file(const QString& path, const QByteArray& bytes, QIODevice::OpenMod
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Counts the rows it sees and keeps the sum of their indexes: enough to show every row came by
-// once, in order, across joined parts and the cache.
-class IndexVisitor : public RowVisitor {
-public:
-    void visit(const LogRecord& row) override {
-        ordered = ordered && (rows == 0 || row.index == last + 1);
-        last = row.index;
-        ++rows;
-    }
-    void join(const RowVisitor& next) override {
-        const auto& later = static_cast<const IndexVisitor&>(next);
-        ordered = ordered && later.ordered && later.first_seen() == last + 1;
-        rows += later.rows;
-        last = later.last;
-    }
-    QByteArray save() const override { return QByteArray::number(rows); }
-    bool restore(QByteArrayView saved) override {
-        bool ok = false;
-        rows = saved.toByteArray().toLongLong(&ok);
-        return ok;
-    }
-    qint64 first_seen() const { return last - rows + 1; }
-    qint64 rows = 0;
-    qint64 last = 0;
-    bool ordered = true;
-};
-
-RowVisitorFactory index_visitors() {
-    return [] { return std::make_unique<IndexVisitor>(); };
+// Sensor health of the file's rows fed one by one, as the cache keeps it: what the scan finds
+// must be the same, read whole, in parts or read on.
+QByteArray plain_health(const QString& path) {
+    SensorHealthTracker health;
+    for (const LogRecord& row : read_log_file(path).records) health.add(row);
+    return health.save();
 }
 
 }  // namespace
@@ -191,13 +169,13 @@ void LogRollupsTest::rollups_match_a_plain_computation() {
     write_file(path, log_header_line() + rows.text.left(cut), QIODevice::WriteOnly);
 
     const qint64 offset = standard_offset_secs();
-    ScannedRecording scanned = scan_recording(path, offset, index_visitors());
+    ScannedRecording scanned = scan_recording(path, offset);
     QVERIFY(!scanned.error);
     if (appended > 0) {
         write_file(path, rows.text.mid(cut), QIODevice::Append);
         QFile file(path);
         const ScanOutcome more =
-            scan_log_part(file, scanned.end_offset, -1, scanned.rollups, scanned.visitor.get());
+            scan_log_part(file, scanned.end_offset, -1, scanned.rollups, scanned.health);
         QVERIFY(!more.error);
         scanned.end_offset = more.end_offset;
     }
@@ -207,9 +185,7 @@ void LogRollupsTest::rollups_match_a_plain_computation() {
         compare_level(level, rows, offset);
         compare_byte_ranges(level, log_header_line() + rows.text);
     }
-    const auto* visitor = static_cast<const IndexVisitor*>(scanned.visitor.get());
-    QCOMPARE(visitor->rows, qint64(rows.rows.size()));
-    QVERIFY(visitor->ordered);
+    QCOMPARE(scanned.health.save(), plain_health(path));
 }
 
 void LogRollupsTest::parts_joined_match_the_whole() {
@@ -226,25 +202,24 @@ void LogRollupsTest::parts_joined_match_the_whole() {
     const std::vector<qint64> starts = log_part_starts(file, file.size(), 3, 64 * 1024);
     QCOMPARE(starts.size(), std::size_t(3));
     RecordingRollups joined(offset);
-    auto visitor = std::make_unique<IndexVisitor>();
+    SensorHealthTracker health;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         RecordingRollups part(offset);
-        IndexVisitor part_visitor;
+        SensorHealthTracker part_health;
         const qint64 end = i + 1 < starts.size() ? starts[i + 1] : -1;
-        QVERIFY(!scan_log_part(file, starts[i], end, part, &part_visitor).error);
+        QVERIFY(!scan_log_part(file, starts[i], end, part, part_health).error);
         joined.append(part);
         if (i == 0) {
-            *visitor = part_visitor;
+            health = part_health;
         } else {
-            visitor->join(part_visitor);
+            health.join(part_health);
         }
     }
     QCOMPARE(joined.rows, qint64(rows.rows.size()));
     QCOMPARE(joined.skipped_rows, qint64(1));
     QCOMPARE(joined.spacing.interval_msecs(), qint64(1000));
     for (const RollupLevel& level : joined.levels) compare_level(level, rows, offset);
-    QCOMPARE(visitor->rows, qint64(rows.rows.size()));
-    QVERIFY(visitor->ordered);
+    QCOMPARE(health.save(), plain_health(path));
 }
 
 void LogRollupsTest::spacing_and_gap_threshold() {
@@ -295,19 +270,19 @@ void LogRollupsTest::cache_gives_back_what_was_stored() {
     const Rows rows = make_rows(5000, 1, 2000, 900);
     write_file(path, log_header_line() + rows.text, QIODevice::WriteOnly);
     const qint64 offset = standard_offset_secs();
-    const ScannedRecording scanned = scan_recording(path, offset, index_visitors());
+    const ScannedRecording scanned = scan_recording(path, offset);
     const auto key = rollup_cache_key(path, offset);
     QVERIFY(key);
     const QString cache = dir.filePath(QStringLiteral("cache"));
     QVERIFY(!save_rollup_cache(cache, *key, scanned));
 
-    const std::optional<ScannedRecording> loaded = load_rollup_cache(cache, *key, index_visitors());
+    const std::optional<ScannedRecording> loaded = load_rollup_cache(cache, *key);
     QVERIFY(loaded);
     QCOMPARE(loaded->end_offset, scanned.end_offset);
     QCOMPARE(loaded->rollups.rows, scanned.rollups.rows);
     QCOMPARE(loaded->rollups.spacing.interval_msecs(), qint64(1000));
     for (const RollupLevel& level : loaded->rollups.levels) compare_level(level, rows, offset);
-    QCOMPARE(static_cast<const IndexVisitor*>(loaded->visitor.get())->rows, qint64(5000));
+    QCOMPARE(loaded->health.save(), scanned.health.save());
 }
 
 void LogRollupsTest::stale_or_damaged_cache_is_not_believed_data() {
@@ -318,7 +293,6 @@ void LogRollupsTest::stale_or_damaged_cache_is_not_believed_data() {
     QTest::newRow("a byte flipped") << "flip";
     QTest::newRow("cut short") << "truncate";
     QTest::newRow("more minutes claimed than stored") << "count";
-    QTest::newRow("visitor state unreadable") << "visitor";
 }
 
 void LogRollupsTest::stale_or_damaged_cache_is_not_believed() {
@@ -330,11 +304,10 @@ void LogRollupsTest::stale_or_damaged_cache_is_not_believed() {
     const qint64 offset = standard_offset_secs();
     const QString cache = dir.filePath(QStringLiteral("cache"));
     const auto stored_key = rollup_cache_key(path, offset);
-    QVERIFY(!save_rollup_cache(cache, *stored_key, scan_recording(path, offset, index_visitors())));
-    QVERIFY(load_rollup_cache(cache, *stored_key, index_visitors()));
+    QVERIFY(!save_rollup_cache(cache, *stored_key, scan_recording(path, offset)));
+    QVERIFY(load_rollup_cache(cache, *stored_key));
 
     RollupCacheKey key = *stored_key;
-    RowVisitorFactory factory = index_visitors();
     const QString entry = rollup_cache_file(cache, key.path);
     QFile file(entry);
     if (change == "grow") {
@@ -367,16 +340,9 @@ void LogRollupsTest::stale_or_damaged_cache_is_not_believed() {
         const quint64 count = quint64(1) << 25;
         QVERIFY(file.seek(at + 8));
         QCOMPARE(file.write(reinterpret_cast<const char*>(&count), 8), qint64(8));
-    } else {
-        factory = [] {
-            struct Refusing : IndexVisitor {
-                bool restore(QByteArrayView) override { return false; }
-            };
-            return std::make_unique<Refusing>();
-        };
     }
     file.close();
-    QVERIFY(!load_rollup_cache(cache, key, factory));
+    QVERIFY(!load_rollup_cache(cache, key));
 }
 
 QTEST_GUILESS_MAIN(LogRollupsTest)

@@ -10,7 +10,7 @@
 
 #include "logfile/log_file_append.h"
 #include "logfile/log_row.h"
-#include "logfile/rollup_cache.h"
+#include "airquality/rollup_cache.h"
 #include "viewer/history_model.h"
 #include "viewer/history_points.h"
 #include "viewer/log_chart.h"
@@ -275,7 +275,7 @@ void ViewerHistoryTest::bad_cache_is_rebuilt() {
     QVERIFY(file.putChar(static_cast<char>(bytes[bytes.size() / 2] ^ 0x40)));
     file.close();
     const auto key = rollup_cache_key(older, standard_offset_secs());
-    QVERIFY(!load_rollup_cache(rollup_cache_folder(), *key, {}));
+    QVERIFY(!load_rollup_cache(rollup_cache_folder(), *key));
 
     {
         HistoryModel model;
@@ -285,7 +285,7 @@ void ViewerHistoryTest::bad_cache_is_rebuilt() {
     }
     // Written again, whole, by the time the model is gone: entries are written after the
     // recordings are shown.
-    QVERIFY(load_rollup_cache(rollup_cache_folder(), *key, {}));
+    QVERIFY(load_rollup_cache(rollup_cache_folder(), *key));
 }
 
 void ViewerHistoryTest::cancelled_load_reports_nothing() {

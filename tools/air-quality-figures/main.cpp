@@ -13,9 +13,8 @@
 #include "airquality/air_quality_report.h"
 #include "airquality/hour_rating.h"
 #include "airquality/nowcast.h"
-#include "airquality/sensor_health_visitor.h"
 #include "airquality/who_guidelines.h"
-#include "logfile/recording_scan.h"
+#include "airquality/recording_scan.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ int time_log(const QString& path) {
     const qint64 offset = standard_offset_secs();
     QElapsedTimer timer;
     timer.start();
-    const ScannedRecording scanned = scan_recording(path, offset, sensor_health_visitor_factory());
+    const ScannedRecording scanned = scan_recording(path, offset);
     if (scanned.error) {
         std::fprintf(stderr, "%s\n", scanned.error->toUtf8().constData());
         return 2;
@@ -98,8 +97,7 @@ int time_log(const QString& path) {
     for (const RollupBucket& bucket : rollups.level(RollupResolution::Hour).buckets) {
         sums.push_back(period_sums_of(bucket, rollups.spacing.interval_msecs()));
     }
-    const QList<HealthEpisode> episodes =
-        static_cast<const SensorHealthVisitor&>(*scanned.visitor).tracker().episodes();
+    const QList<HealthEpisode> episodes = scanned.health.episodes();
 
     timer.restart();
     std::vector<HourlyMeans> hours;

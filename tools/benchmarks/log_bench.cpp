@@ -9,10 +9,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "airquality/sensor_health_visitor.h"
+#include "airquality/recording_scan.h"
 #include "logfile/log_reader.h"
 #include "logfile/log_row.h"
-#include "logfile/recording_scan.h"
 
 namespace {
 
@@ -101,15 +100,12 @@ void BM_read_week_log(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * QFile(path).size());
 }
 
-// What the viewer does with a recording it has not seen before: rollups, and sensor health when
-// `state.range(0)` is 1.
+// What the viewer does with a recording it has not seen before: rollups and sensor health.
 void BM_scan_week_log(benchmark::State& state) {
     const QString& path = week_log_path();
-    const RowVisitorFactory visitors =
-        state.range(0) != 0 ? sensor_health_visitor_factory() : RowVisitorFactory();
     qint64 rows_read = 0;
     for (auto _ : state) {
-        const ScannedRecording scanned = scan_recording(path, 3600, visitors);
+        const ScannedRecording scanned = scan_recording(path, 3600);
         if (scanned.error || scanned.rollups.rows != 604800) {
             state.SkipWithError("the week log did not scan whole");
             return;
@@ -128,7 +124,7 @@ BENCHMARK(BM_parse_rows_1h_apart);
 BENCHMARK(BM_parse_rows_without_reading);
 BENCHMARK(BM_parse_rows_with_text);
 BENCHMARK(BM_read_week_log)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_scan_week_log)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scan_week_log)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     std::printf("parse_log_row and read_log_file; target: 2000000 rows/s on one core\n");

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "airquality/sensor_health_visitor.h"
 #include "patterns/calendar_days.h"
 #include "patterns/profiles.h"
 #include "viewer/air_quality_figures.h"
@@ -44,7 +43,6 @@ int main(int argc, char** argv) {
     QElapsedTimer since_start;
     since_start.start();
     HistoryModel model;
-    model.set_row_visitor_factory(sensor_health_visitor_factory());
     QEventLoop loop;
     QObject::connect(&model, &HistoryModel::loading_finished, &loop, &QEventLoop::quit);
     QObject::connect(&model, &HistoryModel::failed, &loop, [&](const QString& message) {

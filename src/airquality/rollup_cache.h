@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "logfile/recording_scan.h"
+#include "airquality/recording_scan.h"
 
 // A finished recording never changes, so its rollups are kept in a cache file and a history opens
 // again without reading its rows. The cache is only a cache: an entry counts only when the path,
@@ -28,11 +28,9 @@ QString rollup_cache_folder();
 std::optional<QString> save_rollup_cache(const QString& folder, const RollupCacheKey& key,
                                          const ScannedRecording& scanned);
 
-// The entry for `key`, or nullopt when there is none that matches and is whole. A visitor is
-// made with `visitor_factory` and restored from the entry; one that cannot be makes the entry
-// count as missing.
-std::optional<ScannedRecording> load_rollup_cache(const QString& folder, const RollupCacheKey& key,
-                                                  const RowVisitorFactory& visitor_factory);
+// The entry for `key`, or nullopt when there is none that matches and is whole (its sensor
+// health included).
+std::optional<ScannedRecording> load_rollup_cache(const QString& folder, const RollupCacheKey& key);
 
 // The cache file of a recording's path inside `folder`.
 QString rollup_cache_file(const QString& folder, const QString& recording_path);

@@ -1,11 +1,11 @@
-#include "logfile/recording_scan.h"
+#include "airquality/recording_scan.h"
 
 #include <QFile>
 
 #include "logfile/log_file_reader.h"
 
 ScanOutcome scan_log_part(QFile& file, qint64 begin, qint64 end, RecordingRollups& rollups,
-                          RowVisitor* visitor, const std::atomic<bool>* cancel,
+                          SensorHealthTracker& health, const std::atomic<bool>* cancel,
                           const ScanProgress& progress, std::optional<LogTimeOrder> order) {
     ScanOutcome outcome;
     outcome.end_offset = begin;
@@ -17,7 +17,7 @@ ScanOutcome scan_log_part(QFile& file, qint64 begin, qint64 end, RecordingRollup
     RollupBuilder read(rollups.offset_secs);
     const auto on_row = [&](const LogRecord& row, const LogLine& line) {
         read.add(row, line.start, line.end);
-        if (visitor != nullptr) visitor->visit(row);
+        health.add(row);
     };
     while (reader.read_chunk(on_row)) {
         if (progress) progress(reader.last_chunk_bytes());
@@ -37,12 +37,12 @@ ScanOutcome scan_log_part(QFile& file, qint64 begin, qint64 end, RecordingRollup
     return outcome;
 }
 
-void append_rows(RecordingRollups& rollups, RowVisitor* visitor, const QList<LogRecord>& rows,
-                 const std::vector<LogLineSpan>& lines) {
+void append_rows(RecordingRollups& rollups, SensorHealthTracker& health,
+                 const QList<LogRecord>& rows, const std::vector<LogLineSpan>& lines) {
     RollupBuilder read(rollups.offset_secs);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         read.add(rows[i], lines[i].start, lines[i].end);
-        if (visitor != nullptr) visitor->visit(rows[i]);
+        health.add(rows[i]);
     }
     rollups.append(std::move(read).finish());
 }
@@ -71,14 +71,11 @@ std::vector<qint64> log_part_starts(QFile& file, qint64 size, int parts, qint64 
 }
 
 ScannedRecording scan_recording(const QString& path, qint64 offset_secs,
-                                const RowVisitorFactory& visitor_factory,
                                 const std::atomic<bool>* cancel) {
     ScannedRecording scanned;
     scanned.rollups = RecordingRollups(offset_secs);
-    if (visitor_factory) scanned.visitor = visitor_factory();
     QFile file(path);
-    const ScanOutcome outcome =
-        scan_log_part(file, 0, -1, scanned.rollups, scanned.visitor.get(), cancel);
+    const ScanOutcome outcome = scan_log_part(file, 0, -1, scanned.rollups, scanned.health, cancel);
     scanned.end_offset = outcome.end_offset;
     scanned.error = outcome.error;
     scanned.cancelled = outcome.cancelled;

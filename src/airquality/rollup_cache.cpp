@@ -1,4 +1,4 @@
-#include "logfile/rollup_cache.h"
+#include "airquality/rollup_cache.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,7 +12,7 @@ namespace {
 
 constexpr quint32 MAGIC = 0x51524c43;  // "QRLC"
 // Raised whenever the layout of an entry or of a bucket changes.
-constexpr quint32 FORMAT_VERSION = 2;
+constexpr quint32 FORMAT_VERSION = 3;
 // Sizes beyond these are not believed: a corrupt count must not make a huge allocation.
 constexpr quint64 MAX_BUCKETS = 1 << 26;
 constexpr quint64 MAX_BYTES = 1 << 28;
@@ -223,13 +223,13 @@ std::optional<QString> save_rollup_cache(const QString& folder, const RollupCach
         out.bytes(level.buckets.data(),
                   static_cast<qint64>(level.buckets.size() * sizeof(RollupBucket)));
     }
-    out.blob(scanned.visitor ? scanned.visitor->save() : QByteArray());
+    out.blob(scanned.health.save());
     if (!out.finish() || !file.commit()) return file.errorString();
     return std::nullopt;
 }
 
-std::optional<ScannedRecording> load_rollup_cache(const QString& folder, const RollupCacheKey& key,
-                                                  const RowVisitorFactory& visitor_factory) {
+std::optional<ScannedRecording> load_rollup_cache(const QString& folder,
+                                                  const RollupCacheKey& key) {
     QFile file(rollup_cache_file(folder, key.path));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     EntryReader in(file);
@@ -258,13 +258,10 @@ std::optional<ScannedRecording> load_rollup_cache(const QString& folder, const R
         if (!in.ok() || count > MAX_BUCKETS) return std::nullopt;
         if (!in.items(level.buckets, count)) return std::nullopt;
     }
-    const QByteArray visitor_state = in.blob();
+    const QByteArray health = in.blob();
     if (!in.finish() || scanned.end_offset > key.size || scanned.end_offset < 0) {
         return std::nullopt;
     }
-    if (visitor_factory) {
-        scanned.visitor = visitor_factory();
-        if (!scanned.visitor->restore(visitor_state)) return std::nullopt;
-    }
+    if (!scanned.health.restore(health)) return std::nullopt;
     return scanned;
 }
