@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "airquality/air_quality_note.h"
+#include "airquality/printed_number.h"
 
 const char HOUR_PROFILE_CSV_HEADER[] =
     "hour_of_day,hours,pm2_5_mean,pm2_5_p25,pm2_5_p75,pm10_mean,pm10_p25,pm10_p75";
@@ -15,8 +16,8 @@ const char EPISODES_CSV_HEADER[] = "start,end,minutes,peak_pm2_5,mean_pm2_5,expo
 
 namespace {
 
-QString decimals(const std::optional<double>& value, int places) {
-    return value ? QString::number(*value, 'f', places) : QString();
+QString concentration(const std::optional<double>& value) {
+    return value ? printed(*value, CONCENTRATION_DECIMALS) : QString();
 }
 
 bool write_line(QIODevice& out, QString line) {
@@ -36,8 +37,8 @@ bool write_profile(QIODevice& out, const char* header, std::span<const ProfileBi
         QString line =
             label(static_cast<int>(i)) + u',' + QString::number(bins[i].of(Pollutant::Pm2_5).hours);
         for (const ProfileStats& stats : bins[i].pollutants) {
-            line += u',' + decimals(stats.mean, 1) + u',' + decimals(stats.p25, 1) + u',' +
-                    decimals(stats.p75, 1);
+            line += u',' + concentration(stats.mean) + u',' + concentration(stats.p25) + u',' +
+                    concentration(stats.p75);
         }
         if (!write_line(out, line)) return false;
     }
@@ -67,9 +68,8 @@ bool write_episodes_csv(QIODevice& out, std::span<const Episode> episodes) {
     for (const Episode& episode : episodes) {
         const QString line =
             local_time_text(episode.start_msecs) + u',' + local_time_text(episode.end_msecs) +
-            u',' + QString::number(episode.minutes()) + u',' +
-            QString::number(episode.peak, 'f', 1) + u',' + QString::number(episode.mean, 'f', 1) +
-            u',' + QString::number(episode.exposure(), 'f', 1);
+            u',' + QString::number(episode.minutes()) + u',' + concentration(episode.peak) + u',' +
+            concentration(episode.mean) + u',' + concentration(episode.exposure());
         if (!write_line(out, line)) return false;
     }
     return write_note(out);

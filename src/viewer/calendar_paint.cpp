@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "airquality/printed_number.h"
+
 namespace {
 
 constexpr double MONTH_COLUMNS = 7.6;  // seven days and a margin
@@ -133,7 +135,7 @@ void paint_calendar(QPainter& painter, const QRectF& area, std::span<const Calen
         painter.drawText(rect.adjusted(cell * 0.06, cell * 0.02, 0, 0),
                          Qt::AlignLeft | Qt::AlignTop, QString::number(day.date.day()));
         painter.setFont(font_of(base, cell * 0.3, day.valid));
-        const QString text = day.valid && day.mean ? QString::number(*day.mean, 'f', 1)
+        const QString text = day.valid && day.mean ? printed(*day.mean, CONCENTRATION_DECIMALS)
                                                    : QStringLiteral("%1 h").arg(day.valid_hours);
         painter.drawText(rect.adjusted(0, cell * 0.25, 0, 0), Qt::AlignCenter, text);
     }

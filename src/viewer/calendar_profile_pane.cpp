@@ -55,8 +55,7 @@ void CalendarProfilePane::refresh() {
     const AirQualityFigures& figures = figures_->figures();
     const SeriesSet set = figures_->series();
     if (figures_->mode() == ShowMode::Calendar) {
-        calendar_->set_days(
-            calendar_days(daily_means_of(figures.hours(), offset_secs_), set, offset_secs_));
+        calendar_->set_days(calendar_days(figures.days(), set, offset_secs_));
     } else if (figures_->mode() == ShowMode::Profiles) {
         profiles_->set_hours(
             figures.hours_between(qRound64(from_secs_ * 1000), qRound64(to_secs_ * 1000)), set,

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "airquality/printed_number.h"
+
 EpisodeList::EpisodeList(QWidget* parent)
     : QWidget(parent), threshold_(new QDoubleSpinBox), table_(new QTreeWidget) {
     threshold_->setRange(0, 1000);
@@ -54,8 +56,9 @@ void EpisodeList::set_episodes(std::vector<Episode> episodes) {
         auto* item = new QTreeWidgetItem(
             {locale.toString(QDateTime::fromMSecsSinceEpoch(episode.start_msecs),
                              QLocale::ShortFormat),
-             QString::number(episode.minutes()), QString::number(episode.peak, 'f', 1),
-             QString::number(episode.mean, 'f', 1), QString::number(episode.exposure(), 'f', 1)});
+             QString::number(episode.minutes()), printed(episode.peak, CONCENTRATION_DECIMALS),
+             printed(episode.mean, CONCENTRATION_DECIMALS),
+             printed(episode.exposure(), CONCENTRATION_DECIMALS)});
         item->setData(0, Qt::UserRole, static_cast<qlonglong>(i));
         for (int column = 1; column < 5; ++column) item->setTextAlignment(column, Qt::AlignRight);
         items << item;

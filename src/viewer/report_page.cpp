@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 
 #include "airquality/air_quality_note.h"
+#include "airquality/printed_number.h"
 #include "airquality/standard_time_text.h"
 #include "airquality/who_guidelines.h"
 #include "viewer/air_quality_figures.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr std::size_t EPISODES_SHOWN = 5;
 
-QString one_place(double value) { return QString::number(value, 'f', 1); }
+QString one_place(double value) { return printed(value, CONCENTRATION_DECIMALS); }
 
 QString local_text(qint64 msecs) {
     return QLocale().toString(QDateTime::fromMSecsSinceEpoch(msecs),
@@ -50,10 +51,8 @@ ReportPage make_report_page(const History& history, const AirQualityFigures& fig
     page.set = set;
     page.pm2_5 =
         figures.report(from_msecs, to_msecs, set, offset_secs).summary.of(Pollutant::Pm2_5);
-    const std::span<const HourlyMeans> hours = figures.hours_between(
-        standard_period_start(from_msecs, MSECS_PER_DAY, offset_secs), to_msecs);
-    const QList<DailyMeans> days = daily_means_of(hours, offset_secs);
-    page.days = calendar_days(days, set, offset_secs);
+    const std::span<const HourlyMeans> hours = figures.range(from_msecs, to_msecs);
+    page.days = calendar_days(figures.days_of(from_msecs, to_msecs), set, offset_secs);
     page.hours_all = hour_of_day_profile(hours, set, offset_secs);
     page.hours_weekdays = hour_of_day_profile(hours, set, offset_secs, DayKind::Weekdays);
     page.hours_weekends = hour_of_day_profile(hours, set, offset_secs, DayKind::Weekends);
@@ -73,7 +72,7 @@ QStringList report_headlines(const ReportPage& page) {
                  .arg(pm.days);
     if (pm.mean_of_valid_days) {
         const QString mean = one_place(*pm.mean_of_valid_days);
-        const bool above = mean.toDouble() > pm.annual_guideline;
+        const bool above = is_above_annual_guideline(Pollutant::Pm2_5, *pm.mean_of_valid_days);
         lines << QStringLiteral(
                      "PM2.5 mean of the valid days: %1 µg/m³, %2 WHO's annual level "
                      "of %3 µg/m³%4")
@@ -85,9 +84,10 @@ QStringList report_headlines(const ReportPage& page) {
     }
     lines << QStringLiteral(
                  "Exceedance days (daily mean above WHO's 24-hour level of %1 µg/m³): "
-                 "%2; the guideline allows 3–4 a year")
+                 "%2. %3")
                  .arg(who_daily_guideline(Pollutant::Pm2_5))
-                 .arg(pm.exceedance_days);
+                 .arg(pm.exceedance_days)
+                 .arg(QString::fromUtf8(WHO_DAILY_ALLOWANCE));
     if (pm.highest_daily_mean) {
         lines << QStringLiteral("Worst day: %1, %2 µg/m³")
                      .arg(standard_date_text(pm.highest_day_start_msecs, page.offset_secs),

@@ -59,12 +59,11 @@ int main(int argc, char** argv) {
 
     const qint64 offset = model.offset_secs();
     AirQualityFigures figures;
-    figures.update(model.history());
+    figures.update(model.history(), offset);
     const std::span<const HourlyMeans> hours = figures.hours();
     std::size_t kept = 0;
-    const double calendar = best_ms([&] {
-        kept += calendar_days(daily_means_of(hours, offset), SeriesSet::Atm, offset).size();
-    });
+    const double calendar =
+        best_ms([&] { kept += calendar_days(figures.days(), SeriesSet::Atm, offset).size(); });
     const double profiles = best_ms([&] {
         kept += hour_of_day_profile(hours, SeriesSet::Atm, offset).size();
         kept += hour_of_day_profile(hours, SeriesSet::Atm, offset, DayKind::Weekdays).size();
