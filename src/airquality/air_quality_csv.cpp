@@ -49,16 +49,14 @@ bool write_note(QIODevice& out) {
 
 }  // namespace
 
-bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set,
-                      qint64 offset_secs) {
+bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set) {
     if (!write_line(out, QLatin1String(HOURLY_CSV_HEADER))) return false;
     const int pm2_5 = pollutant_column(set, Pollutant::Pm2_5);
     for (const HourFigures& figures : hours) {
         const HourlyMeans& hour = figures.means;
         const HourRating& rating = figures.rating;
-        QString line = standard_time_text(hour.start_msecs, offset_secs) + u',' +
-                       QString::number(hour.rows) + u',' +
-                       printed(hour.coverage[pm2_5], SHARE_DECIMALS) + u',' +
+        QString line = standard_time_text(hour.start_msecs) + u',' + QString::number(hour.rows) +
+                       u',' + printed(hour.coverage[pm2_5], SHARE_DECIMALS) + u',' +
                        (hour.valid[pm2_5] ? u'1' : u'0') + u',';
         append_means(line, hour.means);
         // The NowCast as the AQI reads it: truncated to 0.1 (PM2.5) and 1 µg/m³ (PM10).
@@ -74,13 +72,12 @@ bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, Series
     return write_note(out);
 }
 
-bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet set,
-                     qint64 offset_secs) {
+bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet set) {
     if (!write_line(out, QLatin1String(DAILY_CSV_HEADER))) return false;
     const int pm2_5 = pollutant_column(set, Pollutant::Pm2_5);
     for (const DailyMeans& day : days) {
         const DayRating rating = rate_day(day, set);
-        QString line = standard_date_text(day.start_msecs, offset_secs) + u',' +
+        QString line = standard_date_text(day.start_msecs) + u',' +
                        QString::number(day.valid_hours[pm2_5]) + u',' +
                        (day.valid[pm2_5] ? u'1' : u'0') + u',';
         append_means(line, day.means);

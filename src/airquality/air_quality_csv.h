@@ -18,9 +18,7 @@ extern const char DAILY_CSV_HEADER[];
 
 // One line per hour of `hours` (hour_figures of a range: every hour from its first row to its
 // last). False when `out` refused a write.
-bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set,
-                      qint64 offset_secs);
+bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set);
 
 // One line per day of `days` (each whole: days_of_range).
-bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet set,
-                     qint64 offset_secs);
+bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet set);

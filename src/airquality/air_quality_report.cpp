@@ -26,8 +26,7 @@ QJsonValue aqi_json(const std::optional<Aqi>& aqi) {
     };
 }
 
-QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary,
-                           qint64 offset_secs) {
+QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary) {
     QJsonObject annual{
         {QStringLiteral("mean_of_valid_days"), concentration(summary.mean_of_valid_days)},
         {QStringLiteral("guideline"), summary.annual_guideline},
@@ -55,27 +54,26 @@ QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary,
                   ? QJsonValue(rounded(double(summary.valid_hours) / summary.hours, SHARE_DECIMALS))
                   : QJsonValue(QJsonValue::Null)}}},
     };
-    json.insert(QStringLiteral("highest_daily_mean"),
-                summary.highest_daily_mean
-                    ? QJsonValue(QJsonObject{
-                          {QStringLiteral("date"),
-                           standard_date_text(summary.highest_day_start_msecs, offset_secs)},
-                          {QStringLiteral("value"), concentration(summary.highest_daily_mean)}})
-                    : QJsonValue(QJsonValue::Null));
+    json.insert(
+        QStringLiteral("highest_daily_mean"),
+        summary.highest_daily_mean
+            ? QJsonValue(QJsonObject{
+                  {QStringLiteral("date"), standard_date_text(summary.highest_day_start_msecs)},
+                  {QStringLiteral("value"), concentration(summary.highest_daily_mean)}})
+            : QJsonValue(QJsonValue::Null));
     json.insert(
         QStringLiteral("latest_nowcast"),
         summary.latest_nowcast
             ? QJsonValue(QJsonObject{
                   {QStringLiteral("hour_start"),
-                   standard_time_text(summary.latest_nowcast->hour_start_msecs, offset_secs)},
+                   standard_time_text(summary.latest_nowcast->hour_start_msecs)},
                   {QStringLiteral("value"), concentration(summary.latest_nowcast->concentration)},
                   {QStringLiteral("aqi"), aqi_json(summary.latest_nowcast->aqi)}})
             : QJsonValue(QJsonValue::Null));
     return json;
 }
 
-QJsonArray health_json(const std::array<HealthSummary, HEALTH_FINDING_COUNT>& health,
-                       qint64 offset_secs) {
+QJsonArray health_json(const std::array<HealthSummary, HEALTH_FINDING_COUNT>& health) {
     QJsonArray findings;
     for (int i = 0; i < HEALTH_FINDING_COUNT; ++i) {
         const HealthFinding kind = static_cast<HealthFinding>(i);
@@ -86,9 +84,9 @@ QJsonArray health_json(const std::array<HealthSummary, HEALTH_FINDING_COUNT>& he
             {QStringLiteral("count"), summary.episodes},
             {QStringLiteral("rows"), summary.rows},
             {QStringLiteral("total_seconds"), double(summary.total_msecs) / 1000},
-            {QStringLiteral("first"),
-             summary.first_msecs ? QJsonValue(standard_time_text(*summary.first_msecs, offset_secs))
-                                 : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("first"), summary.first_msecs
+                                          ? QJsonValue(standard_time_text(*summary.first_msecs))
+                                          : QJsonValue(QJsonValue::Null)},
         });
     }
     return findings;
@@ -119,36 +117,32 @@ QJsonArray rules_json() {
 AirQualityReport make_air_quality_report(std::span<const HourlyMeans> history,
                                          std::span<const DailyMeans> all_days,
                                          std::span<const HealthEpisode> episodes, SeriesSet set,
-                                         qint64 from_msecs, qint64 to_msecs, qint64 offset_secs) {
+                                         qint64 from_msecs, qint64 to_msecs) {
     AirQualityReport report;
     report.from_msecs = from_msecs;
     report.to_msecs = to_msecs;
-    report.offset_secs = offset_secs;
     report.set = set;
-    const std::span<const HourlyMeans> range =
-        hours_of_range(history, from_msecs, to_msecs, offset_secs);
-    report.summary =
-        summarise_range(history, range, days_of_range(all_days, range, offset_secs), set);
+    const std::span<const HourlyMeans> range = hours_of_range(history, from_msecs, to_msecs);
+    report.summary = summarise_range(history, range, days_of_range(all_days, range), set);
     report.health = summarise_health(episodes, from_msecs, to_msecs);
     return report;
 }
 
 QJsonObject air_quality_report_json(const AirQualityReport& report) {
-    const qint64 offset = report.offset_secs;
     return QJsonObject{
         {QStringLiteral("note"), QLatin1String(UNCORRECTED_NOTE)},
         {QStringLiteral("range"),
-         QJsonObject{{QStringLiteral("from"), standard_time_text(report.from_msecs, offset)},
-                     {QStringLiteral("to"), standard_time_text(report.to_msecs, offset)},
+         QJsonObject{{QStringLiteral("from"), standard_time_text(report.from_msecs)},
+                     {QStringLiteral("to"), standard_time_text(report.to_msecs)},
                      {QStringLiteral("time_base"), QStringLiteral("local standard time")}}},
         {QStringLiteral("series"), series_set_name(report.set)},
         {QStringLiteral("rules"), rules_json()},
         {QStringLiteral("pm2_5"),
-         pollutant_json(Pollutant::Pm2_5, report.summary.of(Pollutant::Pm2_5), offset)},
+         pollutant_json(Pollutant::Pm2_5, report.summary.of(Pollutant::Pm2_5))},
         {QStringLiteral("pm10"),
-         pollutant_json(Pollutant::Pm10, report.summary.of(Pollutant::Pm10), offset)},
+         pollutant_json(Pollutant::Pm10, report.summary.of(Pollutant::Pm10))},
         {QStringLiteral("latest_aqi"), aqi_json(report.summary.latest_aqi)},
-        {QStringLiteral("health"), health_json(report.health, offset)},
+        {QStringLiteral("health"), health_json(report.health)},
     };
 }
 

@@ -12,7 +12,6 @@
 struct AirQualityReport {
     qint64 from_msecs = 0;
     qint64 to_msecs = 0;
-    qint64 offset_secs = 0;  // the zone's standard offset the hours and days are counted in
     SeriesSet set = SeriesSet::Atm;
     AirQualitySummary summary;
     std::array<HealthSummary, HEALTH_FINDING_COUNT> health{};
@@ -23,7 +22,7 @@ struct AirQualityReport {
 AirQualityReport make_air_quality_report(std::span<const HourlyMeans> history,
                                          std::span<const DailyMeans> all_days,
                                          std::span<const HealthEpisode> episodes, SeriesSet set,
-                                         qint64 from_msecs, qint64 to_msecs, qint64 offset_secs);
+                                         qint64 from_msecs, qint64 to_msecs);
 
 QJsonObject air_quality_report_json(const AirQualityReport& report);
 

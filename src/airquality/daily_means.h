@@ -22,5 +22,8 @@ struct DailyMeans {
 // The figures of one day from its hours (any order; hours that are not valid are left out).
 DailyMeans daily_means(qint64 day_start_msecs, std::span<const HourlyMeans> hours_of_day);
 
-// One entry per standard-time day that holds an hour of `hours` (sorted by start).
+// One entry per standard-time day that holds an hour of `hours` (sorted by start), days
+// counted in `offset_secs`.
 QList<DailyMeans> daily_means_of(std::span<const HourlyMeans> hours, qint64 offset_secs);
+// The same with each day counted in the standard offset in force at its time.
+QList<DailyMeans> daily_means_of(std::span<const HourlyMeans> hours);

@@ -40,6 +40,10 @@ qint64 standard_offset_secs() {
     return zone.standardTimeOffset(QDateTime::currentDateTimeUtc());
 }
 
+qint64 standard_offset_at(const QTimeZone& zone, qint64 msecs) {
+    return zone.standardTimeOffset(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+}
+
 qint64 standard_offset_at(qint64 msecs) {
     struct Known {
         qint64 day = std::numeric_limits<qint64>::min();
@@ -49,8 +53,7 @@ qint64 standard_offset_at(qint64 msecs) {
     const qint64 day = msecs / MSECS_PER_DAY - (msecs % MSECS_PER_DAY < 0 ? 1 : 0);
     if (day != known.day) {
         known.day = day;
-        known.offset_secs = QTimeZone::systemTimeZone().standardTimeOffset(
-            QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+        known.offset_secs = standard_offset_at(QTimeZone::systemTimeZone(), msecs);
     }
     return known.offset_secs;
 }
@@ -60,4 +63,8 @@ qint64 standard_period_start(qint64 msecs, qint64 period_msecs, qint64 offset_se
     qint64 start = local - local % period_msecs;
     if (local % period_msecs < 0) start -= period_msecs;  // before the epoch: round down
     return start - offset_secs * 1000;
+}
+
+qint64 standard_period_start(qint64 msecs, qint64 period_msecs) {
+    return standard_period_start(msecs, period_msecs, standard_offset_at(msecs));
 }

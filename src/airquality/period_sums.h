@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimeZone>
 #include <QtGlobal>
 #include <array>
 
@@ -36,11 +37,15 @@ constexpr qint64 MSECS_PER_DAY = 24 * MSECS_PER_HOUR;
 // The system zone's standard offset from UTC in seconds (e.g. +3600 in Berlin, summer or not),
 // as in force now.
 qint64 standard_offset_secs();
-// The standard offset in force at `msecs`: old data of a zone whose standard offset has since
-// changed is counted in the offset of its time. Looked up once per UTC day and thread, as such
-// changes are years apart.
+// The standard offset of the system zone in force at `msecs`: old data of a zone whose standard
+// offset has since changed is counted in the offset of its time. Looked up once per UTC day and
+// thread, as such changes are years apart.
 qint64 standard_offset_at(qint64 msecs);
+// The same for `zone`, looked up each time.
+qint64 standard_offset_at(const QTimeZone& zone, qint64 msecs);
 
 // The start (ms since the epoch) of the period of `period_msecs` (an hour, a day) that holds
 // `msecs`, periods being counted from midnight of local standard time.
 qint64 standard_period_start(qint64 msecs, qint64 period_msecs, qint64 offset_secs);
+// The start of the hour or day holding `msecs`, in the standard offset in force at `msecs`.
+qint64 standard_period_start(qint64 msecs, qint64 period_msecs);

@@ -58,8 +58,8 @@ PollutantSummary summarise(Pollutant pollutant, int column, std::span<const Hour
 }  // namespace
 
 std::span<const HourlyMeans> hours_of_range(std::span<const HourlyMeans> history, qint64 from_msecs,
-                                            qint64 to_msecs, qint64 offset_secs) {
-    const qint64 first_hour = standard_period_start(from_msecs, MSECS_PER_HOUR, offset_secs);
+                                            qint64 to_msecs) {
+    const qint64 first_hour = standard_period_start(from_msecs, MSECS_PER_HOUR);
     const auto first = std::lower_bound(history.begin(), history.end(), first_hour, starts_before);
     const auto last = std::upper_bound(first, history.end(), to_msecs, ends_before);
     return {first, last};
@@ -85,10 +85,9 @@ std::vector<HourFigures> hour_figures(std::span<const HourlyMeans> history,
 }
 
 std::span<const DailyMeans> days_of_range(std::span<const DailyMeans> all_days,
-                                          std::span<const HourlyMeans> range, qint64 offset_secs) {
+                                          std::span<const HourlyMeans> range) {
     if (range.empty()) return {};
-    const qint64 first_day =
-        standard_period_start(range.front().start_msecs, MSECS_PER_DAY, offset_secs);
+    const qint64 first_day = standard_period_start(range.front().start_msecs, MSECS_PER_DAY);
     const qint64 last_hour = range.back().start_msecs;
     const auto first =
         std::lower_bound(all_days.begin(), all_days.end(), first_day,

@@ -17,7 +17,8 @@
 // - every hour from the range's first row to its last is rated, rows or not: one without rows
 //   has a NowCast where 2 of the 3 newest hours are valid;
 // - a day of the range is the whole day;
-// - completeness counts the hours from the range's first row to its last, not an empty margin.
+// - completeness counts the hours from the range's first row to its last, not an empty margin;
+// - hours and days are of local standard time, in the standard offset in force at their time.
 // The summary, the hourly and daily exports, the JSON report and the bridge all take their
 // figures from these functions.
 
@@ -29,7 +30,7 @@ struct HourFigures {
 // The hours of `history` that hold a row of [from, to] (hours that start in it, and the one
 // `from` falls in), as a span of `history`.
 std::span<const HourlyMeans> hours_of_range(std::span<const HourlyMeans> history, qint64 from_msecs,
-                                            qint64 to_msecs, qint64 offset_secs);
+                                            qint64 to_msecs);
 
 // The rating of the hour that starts at `hour_start` (which need not be in `history`).
 HourRating rate_hour_at(std::span<const HourlyMeans> history, qint64 hour_start, SeriesSet set);
@@ -38,10 +39,10 @@ HourRating rate_hour_at(std::span<const HourlyMeans> history, qint64 hour_start,
 std::vector<HourFigures> hour_figures(std::span<const HourlyMeans> history,
                                       std::span<const HourlyMeans> range, SeriesSet set);
 
-// The days of `all_days` (every day of the history, whole, sorted) that hold an hour of
-// `range`.
+// The days of `all_days` (every day of the history, whole: daily_means_of(history)) that hold
+// an hour of `range`.
 std::span<const DailyMeans> days_of_range(std::span<const DailyMeans> all_days,
-                                          std::span<const HourlyMeans> range, qint64 offset_secs);
+                                          std::span<const HourlyMeans> range);
 
 // The summary of `range` (a span of `history`) and its days (whole).
 AirQualitySummary summarise_range(std::span<const HourlyMeans> history,

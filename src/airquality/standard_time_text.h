@@ -8,3 +8,6 @@
 QString standard_time_text(qint64 msecs, qint64 offset_secs);
 // The date of local standard time, e.g. "2026-07-01".
 QString standard_date_text(qint64 msecs, qint64 offset_secs);
+// The same in the standard offset in force at `msecs`.
+QString standard_time_text(qint64 msecs);
+QString standard_date_text(qint64 msecs);

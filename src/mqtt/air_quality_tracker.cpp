@@ -39,8 +39,7 @@ QJsonValue category(const std::optional<Aqi>& aqi) {
 
 }  // namespace
 
-AirQualityTracker::AirQualityTracker(SeriesSet set, qint64 offset_secs)
-    : set_(set), offset_secs_(offset_secs) {}
+AirQualityTracker::AirQualityTracker(SeriesSet set) : set_(set) {}
 
 bool AirQualityTracker::add(const LogRecord& row, qint64 interval_msecs) {
     const qint64 msecs = row.msecs_since_epoch;
@@ -49,7 +48,7 @@ bool AirQualityTracker::add(const LogRecord& row, qint64 interval_msecs) {
     last_minute_.push_back(row);
     while (last_minute_.front().msecs_since_epoch <= msecs - MINUTE_MSECS) last_minute_.pop_front();
 
-    const qint64 hour = standard_period_start(msecs, MSECS_PER_HOUR, offset_secs_);
+    const qint64 hour = standard_period_start(msecs, MSECS_PER_HOUR);
     health_.add(row);
     if (interval_msecs <= 0) interval_msecs = health_.spacing().interval_msecs();
     PeriodSums& sums = hours_[hour];
@@ -67,7 +66,7 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
     const qint64 now = newest_msecs_.value_or(0);
     covered_minute_ = now / MINUTE_MSECS;
     health_.forget_before(now - 2 * HEALTH_MSECS);
-    const qint64 current_hour = standard_period_start(now, MSECS_PER_HOUR, offset_secs_);
+    const qint64 current_hour = standard_period_start(now, MSECS_PER_HOUR);
 
     // The last minute's means of every series.
     PeriodSums minute;
@@ -139,10 +138,9 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
         {QStringLiteral("std"), series(0)},
         {QStringLiteral("atm"), series(3)},
         {QStringLiteral("minute_rows"), qint64(last_minute_.size())},
-        {QStringLiteral("hour_start"), standard_time_text(current_hour, offset_secs_)},
+        {QStringLiteral("hour_start"), standard_time_text(current_hour)},
         {QStringLiteral("hour_coverage"), number_or_null(current.coverage[pm2_5], SHARE_DECIMALS)},
-        {QStringLiteral("nowcast_hour"),
-         standard_time_text(current_hour - MSECS_PER_HOUR, offset_secs_)},
+        {QStringLiteral("nowcast_hour"), standard_time_text(current_hour - MSECS_PER_HOUR)},
         {QStringLiteral("nowcast_pm2_5"),
          rating.nowcast_pm2_5
              ? QJsonValue(truncate_concentration(Pollutant::Pm2_5, *rating.nowcast_pm2_5))

@@ -16,7 +16,8 @@
 // local standard time, and the sensor health of the last hours.
 class AirQualityTracker {
 public:
-    explicit AirQualityTracker(SeriesSet set, qint64 offset_secs = standard_offset_secs());
+    // Hours are of local standard time, in the standard offset in force at their time.
+    explicit AirQualityTracker(SeriesSet set);
 
     // Counts a row of a recording written every `interval_msecs` (0 when not yet known: the
     // spacing of the rows counted so far stands in). One that lies before the newest row counted
@@ -33,7 +34,6 @@ public:
 
 private:
     SeriesSet set_;
-    qint64 offset_secs_;
     std::optional<qint64> newest_msecs_;
     std::optional<qint64> covered_minute_;
     std::deque<LogRecord> last_minute_;   // rows of the 60 s up to the newest

@@ -33,7 +33,7 @@ std::optional<AirQualityExport> air_quality_export_from_name(const QString& name
 std::optional<QString> write_air_quality_export(const AirQualityExportRequest& request,
                                                 const History& history, qint64 offset_secs) {
     AirQualityFigures figures;
-    figures.update(history, offset_secs);
+    figures.update(history);
     const std::optional<TimeSpan> span = history.span();
     const qint64 from = request.from_msecs.value_or(span ? span->first_msecs : 0);
     const qint64 to = request.to_msecs.value_or(span ? span->last_msecs : 0);
@@ -44,16 +44,14 @@ std::optional<QString> write_air_quality_export(const AirQualityExportRequest& r
     bool written = false;
     switch (request.kind) {
         case AirQualityExport::Hourly:
-            written = write_hourly_csv(out, figures.hour_figures(from, to, request.set),
-                                       request.set, offset_secs);
+            written =
+                write_hourly_csv(out, figures.hour_figures(from, to, request.set), request.set);
             break;
         case AirQualityExport::Daily:
-            written =
-                write_daily_csv(out, figures.days_of(from, to), request.set, offset_secs);
+            written = write_daily_csv(out, figures.days_of(from, to), request.set);
             break;
         case AirQualityExport::Report:
-            written =
-                write_air_quality_report(out, figures.report(from, to, request.set, offset_secs));
+            written = write_air_quality_report(out, figures.report(from, to, request.set));
             break;
         case AirQualityExport::Profile:
             written = write_hour_profile_csv(

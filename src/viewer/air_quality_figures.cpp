@@ -55,30 +55,29 @@ void AirQualityFigures::clear() { *this = AirQualityFigures(); }
 
 void AirQualityFigures::read_all(const History& history) {
     hours_ = hours_of(history, std::numeric_limits<qint64>::min());
-    const QList<DailyMeans> days = daily_means_of(hours_, offset_secs_);
+    const QList<DailyMeans> days = daily_means_of(hours_);
     days_.assign(days.begin(), days.end());
     episodes_ = episodes_of(history);
 }
 
-void AirQualityFigures::update(const History& history, qint64 offset_secs) {
+void AirQualityFigures::update(const History& history) {
     const std::optional<TimeSpan> span = history.span();
     const HistoryRecording* newest = history.newest();
-    const bool only_newest_grew = span && !hours_.empty() && offset_secs == offset_secs_ &&
+    const bool only_newest_grew = span && !hours_.empty() &&
                                   history.recordings().size() == recordings_ &&
                                   span->first_msecs == first_msecs_ && newest == newest_;
-    offset_secs_ = offset_secs;
     if (only_newest_grew) {
         // The last hour held may have grown; later ones are new. So may the day it lies in.
         const qint64 from = hours_.back().start_msecs;
         hours_.pop_back();
         for (const HourlyMeans& hour : hours_of(history, from)) hours_.push_back(hour);
-        const qint64 day = standard_period_start(from, MSECS_PER_DAY, offset_secs_);
+        const qint64 day = standard_period_start(from, MSECS_PER_DAY);
         while (!days_.empty() && days_.back().start_msecs >= day) days_.pop_back();
         const auto first = std::lower_bound(
             hours_.begin(), hours_.end(), day,
             [](const HourlyMeans& hour, qint64 at) { return hour.start_msecs < at; });
         for (const DailyMeans& made :
-             daily_means_of(std::span<const HourlyMeans>(first, hours_.end()), offset_secs_)) {
+             daily_means_of(std::span<const HourlyMeans>(first, hours_.end()))) {
             days_.push_back(made);
         }
         if (newest != nullptr && newest->rollups.rows != newest_rows_) {
@@ -105,7 +104,7 @@ std::span<const HourlyMeans> AirQualityFigures::hours_between(qint64 from_msecs,
 }
 
 std::span<const HourlyMeans> AirQualityFigures::range(qint64 from_msecs, qint64 to_msecs) const {
-    return hours_of_range(hours_, from_msecs, to_msecs, offset_secs_);
+    return hours_of_range(hours_, from_msecs, to_msecs);
 }
 
 std::vector<HourFigures> AirQualityFigures::hour_figures(qint64 from_msecs, qint64 to_msecs,
@@ -114,15 +113,10 @@ std::vector<HourFigures> AirQualityFigures::hour_figures(qint64 from_msecs, qint
 }
 
 std::span<const DailyMeans> AirQualityFigures::days_of(qint64 from_msecs, qint64 to_msecs) const {
-    return days_of_range(days_, range(from_msecs, to_msecs), offset_secs_);
+    return days_of_range(days_, range(from_msecs, to_msecs));
 }
 
-AirQualityReport AirQualityFigures::report(qint64 from_msecs, qint64 to_msecs, SeriesSet set,
-                                           qint64 offset_secs) const {
-    if (offset_secs == offset_secs_) {
-        return make_air_quality_report(hours_, days_, episodes_, set, from_msecs, to_msecs,
-                                       offset_secs);
-    }
-    const QList<DailyMeans> days = daily_means_of(hours_, offset_secs);
-    return make_air_quality_report(hours_, days, episodes_, set, from_msecs, to_msecs, offset_secs);
+AirQualityReport AirQualityFigures::report(qint64 from_msecs, qint64 to_msecs,
+                                           SeriesSet set) const {
+    return make_air_quality_report(hours_, days_, episodes_, set, from_msecs, to_msecs);
 }

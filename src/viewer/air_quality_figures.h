@@ -15,8 +15,11 @@
 // from these by range_figures.h. The sensor health episodes come from each recording's own.
 class AirQualityFigures {
 public:
-    // Brings the hours and days up to date with `history`, days counted in `offset_secs`.
-    void update(const History& history, qint64 offset_secs = standard_offset_secs());
+    // Brings the hours and days up to date with `history`.
+    void update(const History& history);
+    // Hours and days are counted in the standard offset in force at their time, whatever
+    // offset a caller holds.
+    void update(const History& history, qint64 /*offset_secs*/) { update(history); }
     void clear();
 
     std::span<const HourlyMeans> hours() const { return hours_; }
@@ -33,15 +36,17 @@ public:
     std::span<const DailyMeans> days_of(qint64 from_msecs, qint64 to_msecs) const;
 
     // Every figure of the summary for [from, to].
+    AirQualityReport report(qint64 from_msecs, qint64 to_msecs, SeriesSet set) const;
     AirQualityReport report(qint64 from_msecs, qint64 to_msecs, SeriesSet set,
-                            qint64 offset_secs) const;
+                            qint64 /*offset_secs*/) const {
+        return report(from_msecs, to_msecs, set);
+    }
 
 private:
     void read_all(const History& history);
 
     std::vector<HourlyMeans> hours_;
     std::vector<DailyMeans> days_;
-    qint64 offset_secs_ = 0;
     QList<HealthEpisode> episodes_;
     // What the hours were made from: a history that changed otherwise is read again whole.
     std::size_t recordings_ = 0;

@@ -70,7 +70,7 @@ void AirQualityPane::history_reset() {
 
 void AirQualityPane::refresh() {
     refresh_timer_.stop();
-    if (history_ != nullptr) figures_.update(*history_, offset_secs_);
+    if (history_ != nullptr) figures_.update(*history_);
     redraw();
     update_summary();
 }
@@ -98,5 +98,5 @@ void AirQualityPane::redraw() {
 void AirQualityPane::update_summary() {
     if (to_secs_ <= from_secs_) return;
     summary_->show_report(figures_.report(qRound64(from_secs_ * 1000), qRound64(to_secs_ * 1000),
-                                          series(), offset_secs_));
+                                          series()));
 }

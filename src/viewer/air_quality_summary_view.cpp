@@ -28,9 +28,7 @@ QString duration_text(qint64 msecs) {
 }
 
 // A time of local standard time, short.
-QString when(qint64 msecs, qint64 offset_secs) {
-    return standard_time_text(msecs, offset_secs).left(16).replace(u'T', u' ');
-}
+QString when(qint64 msecs) { return standard_time_text(msecs).left(16).replace(u'T', u' '); }
 
 void add_pollutant(QStringList& lines, Pollutant pollutant, const AirQualityReport& report) {
     const PollutantSummary& s = report.summary.of(pollutant);
@@ -50,17 +48,15 @@ void add_pollutant(QStringList& lines, Pollutant pollutant, const AirQualityRepo
                  .arg(s.exceedance_days)
                  .arg(s.valid_days)
                  .arg(number(who_daily_guideline(pollutant)));
-    lines << (s.highest_daily_mean
-                  ? tr("  highest daily mean: %1 on %2")
-                        .arg(number(*s.highest_daily_mean),
-                             standard_date_text(s.highest_day_start_msecs, report.offset_secs))
-                  : tr("  highest daily mean: –"));
-    lines << (s.latest_nowcast
-                  ? tr("  latest NowCast: %1, %2 (%3)")
-                        .arg(number(s.latest_nowcast->concentration),
-                             aqi_text(s.latest_nowcast->aqi),
-                             when(s.latest_nowcast->hour_start_msecs, report.offset_secs))
-                  : tr("  latest NowCast: –"));
+    lines << (s.highest_daily_mean ? tr("  highest daily mean: %1 on %2")
+                                         .arg(number(*s.highest_daily_mean),
+                                              standard_date_text(s.highest_day_start_msecs))
+                                   : tr("  highest daily mean: –"));
+    lines << (s.latest_nowcast ? tr("  latest NowCast: %1, %2 (%3)")
+                                     .arg(number(s.latest_nowcast->concentration),
+                                          aqi_text(s.latest_nowcast->aqi),
+                                          when(s.latest_nowcast->hour_start_msecs))
+                               : tr("  latest NowCast: –"));
     if (s.hours > 0) {
         lines << tr("  hourly completeness: %1 of %2 hours valid (%3)")
                      .arg(s.valid_hours)
@@ -84,9 +80,7 @@ QStringList air_quality_summary_lines(const AirQualityReport& report) {
                            .arg(health_finding_name(static_cast<HealthFinding>(i)),
                                 QString::number(h.episodes));
         if (h.episodes > 0) {
-            line +=
-                tr(", %1, first %2")
-                    .arg(duration_text(h.total_msecs), when(*h.first_msecs, report.offset_secs));
+            line += tr(", %1, first %2").arg(duration_text(h.total_msecs), when(*h.first_msecs));
         }
         lines << line;
     }

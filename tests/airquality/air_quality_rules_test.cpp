@@ -84,6 +84,8 @@ private slots:
     void exceedance_is_decided_on_the_rounded_mean_data();
     void exceedance_is_decided_on_the_rounded_mean();
     void hours_and_days_are_local_standard_time();
+    void standard_offset_of_the_data_time_data();
+    void standard_offset_of_the_data_time();
     void one_rounding_rule_data();
     void one_rounding_rule();
     void range_figures_data();
@@ -347,6 +349,32 @@ void AirQualityRulesTest::exceedance_is_decided_on_the_rounded_mean() {
         exceeded);
 }
 
+void AirQualityRulesTest::standard_offset_of_the_data_time_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<int>("offset_secs");
+    const QTime noon(12, 0);
+    QTest::newRow("Berlin in summer")
+        << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 7, 1), noon, Qt::UTC) << 3600;
+    // Moscow's standard time was +4 from 2011 to 2014, +3 since.
+    QTest::newRow("Moscow 2012") << QByteArray("Europe/Moscow")
+                                 << QDateTime(QDate(2012, 6, 1), noon, Qt::UTC) << 4 * 3600;
+    QTest::newRow("Moscow 2020") << QByteArray("Europe/Moscow")
+                                 << QDateTime(QDate(2020, 6, 1), noon, Qt::UTC) << 3 * 3600;
+    // Caracas: −4:30 from 2007 to 2016.
+    QTest::newRow("Caracas 2010") << QByteArray("America/Caracas")
+                                  << QDateTime(QDate(2010, 1, 1), noon, Qt::UTC) << -16200;
+    QTest::newRow("Caracas 2020") << QByteArray("America/Caracas")
+                                  << QDateTime(QDate(2020, 1, 1), noon, Qt::UTC) << -14400;
+}
+
+void AirQualityRulesTest::standard_offset_of_the_data_time() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, at);
+    QFETCH(int, offset_secs);
+    QCOMPARE(standard_offset_at(QTimeZone(zone), at.toMSecsSinceEpoch()), offset_secs);
+}
+
 void AirQualityRulesTest::one_rounding_rule_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("decimals");
@@ -427,9 +455,9 @@ void AirQualityRulesTest::range_figures() {
     }
     const qint64 from = start + from_hour * MSECS_PER_HOUR;
     const qint64 to = start + to_hour * MSECS_PER_HOUR + MSECS_PER_HOUR - 1;
-    const std::span<const HourlyMeans> range = hours_of_range(history, from, to, 3600);
-    const QList<DailyMeans> all_days = daily_means_of(history, 3600);
-    const std::span<const DailyMeans> days = days_of_range(all_days, range, 3600);
+    const std::span<const HourlyMeans> range = hours_of_range(history, from, to);
+    const QList<DailyMeans> all_days = daily_means_of(history);
+    const std::span<const DailyMeans> days = days_of_range(all_days, range);
     QVERIFY(!days.empty());
     QCOMPARE(printed(*days.front().means[ATM_PM2_5], 1), day_mean);
 

@@ -79,7 +79,7 @@ void ViewerAirQualityTest::summary_shows_the_figures() {
     const QList<DailyMeans> days = daily_means_of(hours, 3600);
     const AirQualityReport report =
         make_air_quality_report(hours, days, episodes, SeriesSet::Atm, hours.front().start_msecs,
-                                hours.back().start_msecs + MSECS_PER_HOUR - 1, 3600);
+                                hours.back().start_msecs + MSECS_PER_HOUR - 1);
     AirQualitySummaryView view;
     view.show_report(report);
     const QStringList lines = view.text().split(u'\n');

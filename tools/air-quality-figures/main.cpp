@@ -13,8 +13,8 @@
 #include "airquality/air_quality_report.h"
 #include "airquality/hour_rating.h"
 #include "airquality/nowcast.h"
-#include "airquality/who_guidelines.h"
 #include "airquality/recording_scan.h"
+#include "airquality/who_guidelines.h"
 
 namespace {
 
@@ -104,15 +104,15 @@ int time_log(const QString& path) {
     for (const PeriodSums& hour : sums) {
         hours.push_back(hourly_means(hour));
     }
-    const QList<DailyMeans> days = daily_means_of(hours, offset);
+    const QList<DailyMeans> days = daily_means_of(hours);
     const AirQualityReport report = make_air_quality_report(
-        hours, days, episodes, SeriesSet::Atm, rollups.first_msecs, rollups.last_msecs, offset);
+        hours, days, episodes, SeriesSet::Atm, rollups.first_msecs, rollups.last_msecs);
     const double summary_ms = timer.nsecsElapsed() / 1e6;
 
     timer.restart();
     QTemporaryFile out;
     const std::vector<HourFigures> rated = hour_figures(hours, hours, SeriesSet::Atm);
-    if (!out.open() || !write_hourly_csv(out, rated, SeriesSet::Atm, offset)) return 1;
+    if (!out.open() || !write_hourly_csv(out, rated, SeriesSet::Atm)) return 1;
     out.flush();
     const double export_ms = timer.nsecsElapsed() / 1e6;
 
