@@ -44,18 +44,14 @@ void LogFileReader::fail(const QString& message) {
 
 bool LogFileReader::open_file() {
     if (file_->isOpen()) return true;
+    // A followed file is opened at every row: the reason is looked up only when it fails.
+    if (file_->open(QIODevice::ReadOnly)) return true;
     const QString path = file_->fileName();
     const QFileInfo info(path);
-    if (info.isDir()) {
-        fail(log_folder_message(path));
-        return false;
-    }
-    if (!file_->open(QIODevice::ReadOnly)) {
-        fail(info.exists() ? log_unreadable_message(path, file_->errorString())
-                           : log_no_such_file_message(path));
-        return false;
-    }
-    return true;
+    fail(info.isDir()    ? log_folder_message(path)
+         : info.exists() ? log_unreadable_message(path, file_->errorString())
+                         : log_no_such_file_message(path));
+    return false;
 }
 
 bool LogFileReader::open(qint64 begin, qint64 end, std::optional<LogTimeOrder> order) {
@@ -73,7 +69,7 @@ bool LogFileReader::open(qint64 begin, qint64 end, std::optional<LogTimeOrder> o
     if (!open_file()) return false;
     const QString path = file_->fileName();
     header_due_ = begin_ == 0;
-    if (begin_ > 0) {
+    if (begin_ > 0 && !order) {
         // A range may be asked for by a guess at a place in the file: it starts with a line.
         const std::optional<qint64> start = line_start_from(*file_, begin_);
         if (!start) {
@@ -82,7 +78,7 @@ bool LogFileReader::open(qint64 begin, qint64 end, std::optional<LogTimeOrder> o
         }
         begin_ = position_ = line_start_ = *start;
         if (end_ >= 0 && end_ < begin_) end_ = begin_;
-        order_ = order ? *order : log_time_order_before(*file_, begin_);
+        order_ = log_time_order_before(*file_, begin_);
     } else {
         order_ = order ? *order : LogTimeOrder();
     }
@@ -133,11 +129,13 @@ bool LogFileReader::after_chunk(qint64 got) {
 LogTimeOrder log_time_order_before(QFile& file, qint64 offset) {
     for (qint64 back = FIRST_LOOK_BACK_BYTES; offset > 0; back *= 4) {
         const qint64 from = std::max<qint64>(0, offset - back);
+        const std::optional<qint64> line = from > 0 ? line_start_from(file, from) : 0;
+        if (!line) return {};
         // The last row before `offset` whose time comes once anchors the rows after it.
         LogFileReader look(file);
         std::optional<qint64> anchor;
         qint64 first_row = -1;
-        if (!look.open(from, offset, LogTimeOrder())) return {};
+        if (!look.open(std::min(*line, offset), offset, LogTimeOrder())) return {};
         look.read_all([&](const LogRecord&, const LogLine& line) {
             if (first_row < 0) first_row = line.start;
             const std::optional<LocalInstants> instants = log_row_instants(line.text);

@@ -35,8 +35,8 @@ public:
     bool open_file();
     // Starts a reading of the complete lines from `begin` to `end` (< 0: the file's end). A
     // `begin` inside a line starts with the line after it. From 0, the first line must be the
-    // header. `order` (rows before `begin` already placed by the caller) saves the look back at
-    // the row before. False, with error(), when the file cannot be read.
+    // header. `order` (rows before `begin` already placed by the caller, `begin` a line start)
+    // saves the look back at the row before. False, with error(), when the file cannot be read.
     bool open(qint64 begin = 0, qint64 end = -1, std::optional<LogTimeOrder> order = std::nullopt);
 
     // Reads the next chunk; on_row(const LogRecord&, const LogLine&) for every row it completes,
