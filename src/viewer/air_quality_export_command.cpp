@@ -1,23 +1,13 @@
 #include "viewer/air_quality_export_command.h"
 
-#include <QDir>
-#include <QSaveFile>
-
 #include "airquality/air_quality_csv.h"
 #include "airquality/air_quality_report.h"
 #include "patterns/pattern_csv.h"
 #include "viewer/air_quality_figures.h"
 #include "viewer/episode_source.h"
+#include "viewer/export_target.h"
 #include "viewer/history.h"
 #include "viewer/report_page.h"
-
-namespace {
-
-QString cannot_write(const QString& path, const QString& reason) {
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
-}  // namespace
 
 std::optional<AirQualityExport> air_quality_export_from_name(const QString& name) {
     if (name == QLatin1String("hourly")) return AirQualityExport::Hourly;
@@ -39,8 +29,10 @@ std::optional<QString> write_air_quality_export(const AirQualityExportRequest& r
     const qint64 to = request.to_msecs.value_or(span ? span->last_msecs : 0);
     const qint64 first_hour = standard_period_start(from, MSECS_PER_HOUR, offset_secs);
 
-    QSaveFile out(request.out_path);
-    if (!out.open(QIODevice::WriteOnly)) return cannot_write(request.out_path, out.errorString());
+    ExportTarget target(request.out_path);
+    QIODevice* device = target.open();
+    if (device == nullptr) return target.error();
+    QIODevice& out = *device;
     bool written = false;
     switch (request.kind) {
         case AirQualityExport::Hourly:
@@ -76,9 +68,8 @@ std::optional<QString> write_air_quality_export(const AirQualityExportRequest& r
     }
     if (!written) {
         const QString reason = out.errorString();
-        out.cancelWriting();
-        return cannot_write(request.out_path, reason);
+        target.cancel();
+        return export_error(request.out_path, reason);
     }
-    if (!out.commit()) return cannot_write(request.out_path, out.errorString());
-    return std::nullopt;
+    return target.commit();
 }
