@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <limits>
@@ -7,6 +8,7 @@
 #include "colocation/colocation_export.h"
 #include "colocation/correction_profile.h"
 #include "viewer/air_quality_figures.h"
+#include "viewer/colocation_pane.h"
 #include "viewer/export_target.h"
 #include "viewer/history_model.h"
 #include "viewer/viewer_app.h"
@@ -38,7 +40,7 @@ std::variant<Reference, ExportFailure> load_reference(const ColocationOptions& o
     HistoryModel model;
     if (auto failure = load_for_export(model, options.reference_path)) return *failure;
     AirQualityFigures figures;
-    figures.update(model.history());
+    figures.update(model.history(), offset_secs);
     Reference reference;
     reference.data.kind = ReferenceKind::Logs;
     reference.data.name = info.fileName();
@@ -49,6 +51,18 @@ std::variant<Reference, ExportFailure> load_reference(const ColocationOptions& o
     }
     reference.two_sensors = true;
     return reference;
+}
+
+// The pane as a picture.
+QByteArray pane_png(ColocationFigures figures) {
+    ColocationPane pane;
+    pane.resize(1000, 720);
+    pane.show_figures(std::move(figures));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pane.grab().save(&buffer, "PNG");
+    return bytes;
 }
 
 }  // namespace
@@ -67,10 +81,10 @@ std::optional<ExportFailure> run_colocation_export(const ViewerOptions& options,
     }
     auto loaded = load_reference(given, set, offset);
     if (auto* failure = std::get_if<ExportFailure>(&loaded)) return *failure;
-    const Reference& reference = std::get<Reference>(loaded);
+    Reference& reference = std::get<Reference>(loaded);
 
     AirQualityFigures figures;
-    figures.update(model.history());
+    figures.update(model.history(), offset);
     const auto first =
         options.from ? standard_period_start(qRound64(*options.from * 1000), MSECS_PER_DAY, offset)
                      : std::numeric_limits<qint64>::min();
@@ -80,27 +94,33 @@ std::optional<ExportFailure> run_colocation_export(const ViewerOptions& options,
     std::vector<HourlyMeans> hours(range.begin(), range.end());
     if (correction) apply_correction(*correction, hours);
 
-    const Colocation colocation =
-        colocate(side_means(hours, set, offset), reference.means, reference.two_sensors);
-    const std::optional<CorrectionProfile> learned =
-        correction_from(colocation, reference.data.name, set);
+    ColocationFigures made;
+    made.series = set;
+    made.sensor = side_means(hours, set, offset);
+    made.reference_means = std::move(reference.means);
+    made.colocation = colocate(made.sensor, made.reference_means, reference.two_sensors);
+    made.reference = std::move(reference.data);
+    made.learned = correction_from(made.colocation, made.reference.name, set);
+    made.sensor_note = correction ? correction->label() : QString::fromUtf8(UNCORRECTED_NOTE);
+    const std::optional<CorrectionProfile> learned = made.learned;
 
+    QByteArray bytes;
+    if (*options.colocation_as == ColocationExport::Pairs) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        write_pairs_csv(buffer, made.colocation);
+    } else if (options.export_path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        bytes = pane_png(std::move(made));
+    } else {
+        bytes =
+            colocation_json(made.reference, made.colocation, set, made.learned, made.sensor_note);
+    }
     ExportTarget target(options.export_path);
     QIODevice* out = target.open();
     if (out == nullptr) return ExportFailure{target.error(), 1};
-    bool written = false;
-    if (*options.colocation_as == ColocationExport::Pairs) {
-        written = write_pairs_csv(*out, colocation);
-    } else {
-        const QString sensor_note =
-            correction ? correction->label() : QString::fromUtf8(UNCORRECTED_NOTE);
-        written = !write_all(
-            *out, colocation_json(reference.data, colocation, set, learned, sensor_note));
-    }
-    if (!written) {
-        const QString reason = out->errorString();
+    if (const auto reason = write_all(*out, bytes)) {
         target.cancel();
-        return ExportFailure{export_error(options.export_path, reason), 1};
+        return ExportFailure{export_error(options.export_path, *reason), 1};
     }
     if (auto error = target.commit()) return ExportFailure{*error, 1};
 

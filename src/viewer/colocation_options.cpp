@@ -54,7 +54,8 @@ QList<QCommandLineOption> colocation_command_line_options() {
 }
 
 std::optional<QString> read_colocation_options(const QCommandLineParser& parser, bool comparing,
-                                               bool figures, ColocationOptions& options) {
+                                               bool figures, bool window,
+                                               ColocationOptions& options) {
     options.reference_path = parser.value(REFERENCE);
     options.reference.time_column = parser.value(REF_TIME);
     options.reference.pm25_column = parser.value(REF_PM25);
@@ -79,14 +80,18 @@ std::optional<QString> read_colocation_options(const QCommandLineParser& parser,
         return QStringLiteral("--as colocation and --as pairs need --reference");
     }
     if (!comparing) {
-        for (const QString& name :
-             {REFERENCE, REF_TIME, REF_PM25, REF_PM10, REF_ZONE, REF_STAMP, SAVE_CORRECTION}) {
+        // The window opens the co-location pane on a reference, but saves only by hand.
+        const QStringList names = window
+                                      ? QStringList{SAVE_CORRECTION}
+                                      : QStringList{REFERENCE, REF_TIME,  REF_PM25,       REF_PM10,
+                                                    REF_ZONE,  REF_STAMP, SAVE_CORRECTION};
+        for (const QString& name : names) {
             if (parser.isSet(name)) {
                 return QStringLiteral("--%1 goes with --as colocation or --as pairs").arg(name);
             }
         }
     }
-    if (!figures && !options.correction_path.isEmpty()) {
+    if (!figures && !window && !options.correction_path.isEmpty()) {
         return QStringLiteral("--correction corrects hourly means: it goes with --export and --as");
     }
     if (!options.save_correction_path.isEmpty() && !options.correction_path.isEmpty()) {

@@ -26,6 +26,8 @@ struct ColocationOptions {
 QList<QCommandLineOption> colocation_command_line_options();
 
 // Reads those options from a parsed command line; `comparing`: --as colocation or pairs,
-// `figures`: any --as. nullopt when they make sense, otherwise the one line to print.
+// `figures`: any --as, `window`: no export (the window opens, with the co-location pane when a
+// reference is named). nullopt when they make sense, otherwise the one line to print.
 std::optional<QString> read_colocation_options(const QCommandLineParser& parser, bool comparing,
-                                               bool figures, ColocationOptions& options);
+                                               bool figures, bool window,
+                                               ColocationOptions& options);

@@ -149,6 +149,10 @@ int run_window(const ViewerOptions& options) {
                 .arg(QDir::toNativeSeparators(path)));
     } else {
         window.open_log(path);
+        if (!options.colocation.reference_path.isEmpty()) {
+            window.compare_with_reference(options.colocation.reference_path,
+                                          options.colocation.reference);
+        }
     }
     return QApplication::exec();
 }

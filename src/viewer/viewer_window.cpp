@@ -22,6 +22,7 @@
 #include "viewer/air_quality_pane.h"
 #include "viewer/calendar_profile_pane.h"
 #include "viewer/calendar_view.h"
+#include "viewer/colocation_pane.h"
 #include "viewer/episode_list.h"
 #include "viewer/profile_view.h"
 #include "viewer/report_page.h"
@@ -168,6 +169,8 @@ void ViewerWindow::build_actions() {
     connect(save, &QAction::triggered, this, &ViewerWindow::choose_export);
     auto* save_report = new QAction(tr("Save &report…"), this);
     connect(save_report, &QAction::triggered, this, &ViewerWindow::choose_report);
+    auto* compare = new QAction(tr("&Compare with reference…"), this);
+    connect(compare, &QAction::triggered, this, &ViewerWindow::choose_reference);
     auto* quit = new QAction(tr("&Quit"), this);
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -186,6 +189,7 @@ void ViewerWindow::build_actions() {
     file_menu->addAction(open_folder);
     file_menu->addAction(save);
     file_menu->addAction(save_report);
+    file_menu->addAction(compare);
     file_menu->addSeparator();
     file_menu->addAction(quit);
     QMenu* view_menu = menuBar()->addMenu(tr("&View"));
@@ -386,4 +390,30 @@ void ViewerWindow::dropEvent(QDropEvent* event) {
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     event->acceptProposedAction();
     open_log(urls.first().toLocalFile());
+}
+
+void ViewerWindow::choose_reference() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Compare with reference"), QString(),
+        tr("Reference data (*.csv *.csv.gz *.txt *.gz);;All files (*)"));
+    if (!path.isEmpty()) compare_with_reference(path, {});
+}
+
+void ViewerWindow::compare_with_reference(const QString& path, const ReferenceOptions& options) {
+    if (model_->loading()) {
+        connect(
+            model_, &HistoryModel::loading_finished, this,
+            [this, path, options] { compare_with_reference(path, options); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    if (colocation_ == nullptr) colocation_ = new ColocationPane(this);
+    // The sensor's own hours, uncorrected: the comparison is what a correction is learned from.
+    AirQualityFigures figures;
+    figures.update(model_->history(), model_->offset_secs());
+    colocation_->compare(path, options,
+                         std::vector<HourlyMeans>(figures.hours().begin(), figures.hours().end()),
+                         air_quality_->series(), model_->offset_secs());
+    colocation_->show();
+    colocation_->raise();
 }

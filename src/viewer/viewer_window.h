@@ -10,6 +10,8 @@
 
 class AirQualityPane;
 class CalendarProfilePane;
+class ColocationPane;
+struct ReferenceOptions;
 class LogChart;
 class HistoryModel;
 class QAction;
@@ -29,6 +31,9 @@ public:
     void open_log(const QString& path);
     // A message in the window where the charts would be, e.g. that there is no log to show.
     void show_message(const QString& text);
+    // Opens the co-location pane on the reference at `path`, once the history is read.
+    void compare_with_reference(const QString& path, const ReferenceOptions& options);
+    ColocationPane* colocation() const { return colocation_; }
 
     HistoryModel* model() const { return model_; }
     // Whether a CSV export is still being written.
@@ -47,6 +52,7 @@ private:
     void choose_folder();
     void choose_export();
     void choose_report();
+    void choose_reference();
     // Shows [from, to] in the chart of the readings.
     void show_readings(double from_secs, double to_secs);
     void write_csv_in_background(const QString& path);
@@ -61,6 +67,7 @@ private:
     SummaryTable* summary_;
     AirQualityPane* air_quality_;
     CalendarProfilePane* patterns_;
+    ColocationPane* colocation_ = nullptr;  // made when first asked for
     QLabel* message_;
     QLabel* status_;
     QProgressBar* progress_;

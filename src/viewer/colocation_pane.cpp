@@ -1,0 +1,342 @@
+#include "viewer/colocation_pane.h"
+
+#include <qcustomplot.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "airquality/air_quality_note.h"
+#include "airquality/period_sums.h"
+#include "viewer/local_time_ticker.h"
+
+namespace {
+
+const QColor SENSOR_COLOUR(0x1f, 0x6f, 0xb4);
+const QColor REFERENCE_COLOUR(0x33, 0x33, 0x33);
+const QColor MET_COLOUR(0xd8, 0xf0, 0xd8);
+const QColor NOT_MET_COLOUR(0xf6, 0xd5, 0xd5);
+
+QString local_day(qint64 msecs) {
+    return QDateTime::fromMSecsSinceEpoch(msecs).date().toString(Qt::ISODate);
+}
+
+// Step lines by hour, broken where an hour is missing.
+void add_steps(QCPGraph* graph, std::span<const TimedValue> values) {
+    QVector<double> x, y;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double start = static_cast<double>(values[i].start_msecs) / 1000.0;
+        if (i > 0 && values[i].start_msecs != values[i - 1].start_msecs + MSECS_PER_HOUR) {
+            x << start - 1;
+            y << std::nan("");
+        }
+        x << start << start + 3600;
+        y << values[i].value << values[i].value;
+    }
+    graph->setData(x, y, true);
+}
+
+QString number(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+}  // namespace
+
+std::variant<ColocationFigures, QString> compare_with_reference(
+    const QString& path, const ReferenceOptions& options, std::vector<HourlyMeans> sensor_hours,
+    SeriesSet series, qint64 offset_secs) {
+    ReferenceRead read = read_reference_file(path, options, offset_secs);
+    if (auto* error = std::get_if<QString>(&read)) return *error;
+    ColocationFigures figures;
+    figures.reference = std::move(std::get<ReferenceData>(read));
+    figures.series = series;
+    figures.sensor = side_means(sensor_hours, series, offset_secs);
+    figures.reference_means = reference_means(figures.reference, offset_secs);
+    figures.colocation = colocate(figures.sensor, figures.reference_means, false);
+    figures.learned = correction_from(figures.colocation, figures.reference.name, series);
+    figures.sensor_note = QString::fromUtf8(UNCORRECTED_NOTE);
+    return figures;
+}
+
+QString default_correction_path() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/quellaris/correction.json");
+}
+
+ColocationPane::ColocationPane(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      heading_(new QLabel(this)),
+      pollutant_(new QComboBox(this)),
+      save_(new QPushButton(tr("Save correction…"), this)),
+      series_(new QCustomPlot(this)),
+      scatter_(new QCustomPlot(this)),
+      table_(new QTableWidget(this)),
+      note_(new QLabel(this)) {
+    setWindowTitle(tr("Compare with reference"));
+    resize(1100, 760);
+    heading_->setWordWrap(true);
+    note_->setWordWrap(true);
+    pollutant_->addItem(QStringLiteral("PM2.5"));
+    pollutant_->addItem(QStringLiteral("PM10"));
+    save_->setEnabled(false);
+    connect(pollutant_, &QComboBox::currentIndexChanged, this, &ColocationPane::redraw);
+    connect(save_, &QPushButton::clicked, this, &ColocationPane::save_correction_as);
+
+    series_->xAxis->setTicker(local_time_ticker(QStringLiteral("dd MMM\nHH:mm")));
+    series_->yAxis->setLabel(QStringLiteral("µg/m³"));
+    series_->legend->setVisible(true);
+    series_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    series_->axisRect()->setRangeZoom(Qt::Horizontal);
+    series_->axisRect()->setRangeDrag(Qt::Horizontal);
+    scatter_->xAxis->setLabel(tr("Reference (µg/m³)"));
+    scatter_->yAxis->setLabel(tr("Sensor (µg/m³)"));
+    scatter_->legend->setVisible(true);
+    scatter_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(tr("Pollutant:"), this));
+    controls->addWidget(pollutant_);
+    controls->addStretch();
+    controls->addWidget(save_);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(scatter_, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(table_, 1);
+    right->addWidget(note_);
+    lower->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading_);
+    layout->addLayout(controls);
+    layout->addWidget(series_, 1);
+    layout->addLayout(lower, 1);
+}
+
+ColocationPane::~ColocationPane() = default;
+
+void ColocationPane::compare(const QString& path, const ReferenceOptions& options,
+                             std::vector<HourlyMeans> sensor_hours, SeriesSet series,
+                             qint64 offset_secs) {
+    busy_ = true;
+    heading_->setText(tr("Reading %1…").arg(QDir::toNativeSeparators(path)));
+    reader_.submit([this, path, options, hours = std::move(sensor_hours), series,
+                    offset_secs]() mutable {
+        auto result = compare_with_reference(path, options, std::move(hours), series, offset_secs);
+        done_.submit([this, result = std::move(result)]() mutable {
+            busy_ = false;
+            if (auto* error = std::get_if<QString>(&result)) {
+                heading_->setText(*error);
+                emit finished(*error);
+                return;
+            }
+            show_figures(std::move(std::get<ColocationFigures>(result)));
+            emit finished(QString());
+        });
+    });
+}
+
+void ColocationPane::show_figures(ColocationFigures figures) {
+    figures_ = std::move(figures);
+    const ColocationFigures& shown = *figures_;
+    const Colocation& colocation = shown.colocation;
+    QString period = tr("no hour in common");
+    if (colocation.from_msecs && colocation.to_msecs) {
+        period = tr("%1 to %2")
+                     .arg(local_day(*colocation.from_msecs), local_day(*colocation.to_msecs - 1));
+    }
+    heading_->setText(tr("<b>%1</b> against the sensor's %2 hourly means, %3")
+                          .arg(shown.reference.name.toHtmlEscaped(),
+                               series_set_name(shown.series).toUpper(), period));
+    note_->setText(colocation_note_text(colocation, shown.sensor_note));
+    save_->setEnabled(shown.learned.has_value());
+    redraw();
+}
+
+QString ColocationPane::colocation_note_text(const Colocation& colocation,
+                                             const QString& sensor_note) {
+    QString text = colocation.enough_days()
+                       ? tr("%1 valid 24-hour pairs.").arg(colocation.pm25_days)
+                       : tr("Only %1 valid 24-hour pairs: EPA asks for at least %2 days of "
+                            "co-location, so these figures are indicative.")
+                             .arg(colocation.pm25_days)
+                             .arg(EPA_MIN_DAYS);
+    return text + u' ' +
+           tr("EPA's targets (2021) are for PM2.5 at 24 hours. Sensor: %1.").arg(sensor_note);
+}
+
+void ColocationPane::redraw() {
+    if (!figures_) return;
+    const Pollutant pollutant =
+        pollutant_->currentIndex() == 1 ? Pollutant::Pm10 : Pollutant::Pm2_5;
+    draw_series(pollutant);
+    draw_scatter(pollutant);
+    fill_table(pollutant);
+}
+
+void ColocationPane::draw_series(Pollutant pollutant) {
+    const int index = pollutant_index(pollutant);
+    series_->clearGraphs();
+    QCPGraph* reference = series_->addGraph();
+    reference->setName(tr("Reference: %1").arg(figures_->reference.name));
+    reference->setPen(QPen(REFERENCE_COLOUR, 1.5));
+    add_steps(reference, figures_->reference_means.hours[index]);
+    QCPGraph* sensor = series_->addGraph();
+    sensor->setName(tr("Sensor (%1)").arg(series_set_name(figures_->series).toUpper()));
+    sensor->setPen(QPen(SENSOR_COLOUR, 1.5));
+    add_steps(sensor, figures_->sensor.hours[index]);
+    series_->rescaleAxes();
+    series_->yAxis->setRangeLower(0);
+    if (const auto& colocation = figures_->colocation; colocation.from_msecs) {
+        series_->xAxis->setRange(static_cast<double>(*colocation.from_msecs) / 1000.0,
+                                 static_cast<double>(*colocation.to_msecs) / 1000.0);
+    }
+    series_->yAxis->setLabel(pollutant_name(pollutant) + QStringLiteral(", µg/m³ (hourly means)"));
+    series_->replot();
+}
+
+void ColocationPane::draw_scatter(Pollutant pollutant) {
+    scatter_->clearGraphs();
+    scatter_->clearItems();
+    double top = 1;
+    for (const Averaging averaging : {Averaging::Hour, Averaging::Day}) {
+        const ColocationResult* result = figures_->colocation.find(pollutant, averaging);
+        if (result == nullptr) continue;
+        QVector<double> x, y;
+        for (const Pair& pair : result->pairs) {
+            x << pair.reference;
+            y << pair.sensor;
+            top = std::max({top, pair.reference, pair.sensor});
+        }
+        QCPGraph* graph = scatter_->addGraph();
+        graph->setLineStyle(QCPGraph::lsNone);
+        const bool daily = averaging == Averaging::Day;
+        QColor colour = SENSOR_COLOUR;
+        if (!daily) colour.setAlpha(60);
+        graph->setScatterStyle(QCPScatterStyle(
+            daily ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssCircle, colour, daily ? 7 : 4));
+        graph->setName(daily ? tr("24-hour pairs") : tr("1-hour pairs"));
+        graph->setData(x, y, true);
+    }
+    top *= 1.05;
+    auto* identity = new QCPItemStraightLine(scatter_);
+    identity->point1->setCoords(0, 0);
+    identity->point2->setCoords(1, 1);
+    identity->setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    const ColocationResult* daily = figures_->colocation.find(pollutant, Averaging::Day);
+    if (daily != nullptr && daily->fit) {
+        auto* fit = new QCPItemStraightLine(scatter_);
+        fit->point1->setCoords(0, daily->fit->intercept);
+        fit->point2->setCoords(1, daily->fit->intercept + daily->fit->slope);
+        fit->setPen(QPen(SENSOR_COLOUR, 1.5));
+        auto* label = new QCPItemText(scatter_);
+        label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+        label->position->setType(QCPItemPosition::ptAxisRectRatio);
+        label->position->setCoords(0.97, 0.97);
+        label->setText(
+            tr("24 h: y = %1 x %2 %3, R² %4, 1:1 dashed")
+                .arg(number(daily->fit->slope, 2),
+                     daily->fit->intercept < 0 ? QStringLiteral("−") : QStringLiteral("+"),
+                     number(std::abs(daily->fit->intercept), 1), number(daily->fit->r2, 2)));
+    }
+    scatter_->xAxis->setRange(0, top);
+    scatter_->yAxis->setRange(0, top);
+    scatter_->replot();
+}
+
+void ColocationPane::fill_table(Pollutant pollutant) {
+    const ColocationResult* hourly = figures_->colocation.find(pollutant, Averaging::Hour);
+    const ColocationResult* daily = figures_->colocation.find(pollutant, Averaging::Day);
+    struct Row {
+        QString name;
+        QString target;
+        std::function<QString(const FitMetrics&)> value;
+        std::function<std::optional<bool>(const TargetsMet&)> met;
+    };
+    const std::vector<Row> rows{
+        {tr("Pairs"), tr("≥ 30 days"),
+         [](const FitMetrics& fit) { return QString::number(fit.pairs); },
+         [](const TargetsMet&) { return std::optional<bool>(); }},
+        {tr("Slope"), QStringLiteral("1.0 ± 0.35"),
+         [](const FitMetrics& fit) { return number(fit.slope, SLOPE_DECIMALS); },
+         [](const TargetsMet& met) { return std::optional<bool>(met.slope); }},
+        {tr("Intercept (µg/m³)"), QStringLiteral("−5 to 5"),
+         [](const FitMetrics& fit) { return number(fit.intercept, ERROR_DECIMALS); },
+         [](const TargetsMet& met) { return std::optional<bool>(met.intercept); }},
+        {QStringLiteral("R²"), QStringLiteral("≥ 0.70"),
+         [](const FitMetrics& fit) { return number(fit.r2, SLOPE_DECIMALS); },
+         [](const TargetsMet& met) { return std::optional<bool>(met.r2); }},
+        {tr("RMSE (µg/m³)"), tr("≤ 7, or NRMSE ≤ 30 %"),
+         [](const FitMetrics& fit) { return number(fit.rmse, ERROR_DECIMALS); },
+         [](const TargetsMet& met) { return std::optional<bool>(met.error); }},
+        {tr("NRMSE (%)"), QString(),
+         [](const FitMetrics& fit) { return number(fit.nrmse_percent, ERROR_DECIMALS); },
+         [](const TargetsMet& met) { return std::optional<bool>(met.error); }},
+        {tr("Mean bias (µg/m³)"), QString(),
+         [](const FitMetrics& fit) { return number(fit.mean_bias, ERROR_DECIMALS); },
+         [](const TargetsMet&) { return std::optional<bool>(); }},
+    };
+    table_->clear();
+    table_->setRowCount(static_cast<int>(rows.size()));
+    table_->setColumnCount(3);
+    table_->setHorizontalHeaderLabels({tr("1 hour"), tr("24 hours"), tr("EPA target (24 h)")});
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const Row& row = rows[static_cast<std::size_t>(r)];
+        table_->setVerticalHeaderItem(r, new QTableWidgetItem(row.name));
+        for (const auto& [column, result] : {std::pair{0, hourly}, std::pair{1, daily}}) {
+            auto* item = new QTableWidgetItem(result == nullptr || !result->fit
+                                                  ? (result != nullptr && r == 0
+                                                         ? QString::number(result->pairs.size())
+                                                         : QStringLiteral("–"))
+                                                  : row.value(*result->fit));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (column == 1 && result != nullptr && result->targets) {
+                const std::optional<bool> met = row.met(*result->targets);
+                if (met) {
+                    item->setBackground(*met ? MET_COLOUR : NOT_MET_COLOUR);
+                    item->setText(item->text() + (*met ? tr("  met") : tr("  not met")));
+                }
+            }
+            if (column == 1 && r == 0 && result != nullptr) {
+                const bool enough = static_cast<qint64>(result->pairs.size()) >= EPA_MIN_DAYS;
+                item->setBackground(enough ? MET_COLOUR : NOT_MET_COLOUR);
+            }
+            table_->setItem(r, column, item);
+        }
+        table_->setItem(
+            r, 2,
+            new QTableWidgetItem(pollutant == Pollutant::Pm2_5 ? row.target : QStringLiteral("–")));
+    }
+    if (daily != nullptr && daily->precision) {
+        const int r = table_->rowCount();
+        table_->setRowCount(r + 1);
+        table_->setVerticalHeaderItem(r, new QTableWidgetItem(tr("Precision SD / CV")));
+        table_->setItem(r, 1,
+                        new QTableWidgetItem(QStringLiteral("%1 / %2 %")
+                                                 .arg(number(daily->precision->sd, 1),
+                                                      number(daily->precision->cv_percent, 1))));
+        table_->setItem(r, 2, new QTableWidgetItem(tr("SD ≤ 5 or CV ≤ 30 %")));
+    }
+}
+
+void ColocationPane::save_correction_as() {
+    if (!figures_ || !figures_->learned) return;
+    const QString suggested = default_correction_path();
+    QDir().mkpath(QFileInfo(suggested).absolutePath());
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save correction"), suggested,
+                                                      tr("Correction profiles (*.json)"));
+    if (path.isEmpty()) return;
+    const std::optional<QString> error = save_correction(*figures_->learned, path);
+    note_->setText(
+        error
+            ? *error
+            : tr("Saved %1: %2.").arg(QDir::toNativeSeparators(path), figures_->learned->label()));
+}
