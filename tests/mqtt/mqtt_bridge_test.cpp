@@ -468,6 +468,57 @@ private slots:
         QCOMPARE(message.value("note").toString(), QString(UNCORRECTED_NOTE));
     }
 
+    // Two recordings at different intervals share an hour: each row counts with its own
+    // recording's interval, in the history read at start as in the rows that follow.
+    void each_recording_counts_with_its_own_interval() {
+        MosquittoBroker broker;
+        QCOMPARE(broker.start(), QString());
+        QTemporaryDir desktop;
+        const auto recording = [](const QDateTime& from, int rows, int step) {
+            QByteArray bytes = log_header_line();
+            for (int i = 0; i < rows; ++i) {
+                bytes +=
+                    log_row_line(i + 1, from.addSecs(step * i), {"3", "12", "20", "4", "12", "20"});
+            }
+            return bytes;
+        };
+        const QDateTime ten(QDate(2026, 1, 31), QTime(10, 0, 0));
+        // 1-s rows 10:00-10:25, then 10-s rows from 10:30 to 12:29:50; 10-s rows follow.
+        const QString first = desktop.filePath("pm_log_20260131_100000.txt");
+        const QString second = desktop.filePath("pm_log_20260131_103000.txt");
+        write_file(first, recording(ten, 1500, 1));
+        set_modified(first, -60);
+        write_file(second, recording(ten.addSecs(1800), 720, 10));
+
+        MqttSubscriber subscriber;
+        const QString topic = "quellaris/kitchen/air_quality";
+        QCOMPARE(subscriber.subscribe(broker.port(), topic), QString());
+        start_bridge({"--watch", desktop.path(), "--broker", broker.url()});
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages_on(topic).size(), 1, WAIT_MS);
+        // 10:00 holds 1500 s of one and 1800 s of the other: valid; so is 11:00. With one
+        // interval for both, neither would be.
+        QCOMPARE(json(subscriber.messages_on(topic).first()).value("valid_hours_24h_pm2_5").toInt(),
+                 2);
+        QCOMPARE(json(subscriber.messages_on(topic).first()).value("hour_coverage").toDouble(),
+                 0.5);
+
+        QByteArray more;
+        for (int i = 720; i < 720 + 12; ++i) {
+            more +=
+                log_row_line(i + 1, ten.addSecs(1800 + 10 * i), {"3", "12", "20", "4", "12", "20"});
+        }
+        QFile file(second);
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(more), more.size());
+        file.close();
+        // Two more minutes of the current hour, each row counting ten seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            json(subscriber.messages_on(topic).last()).value("hour_coverage").toDouble() >= 0.53,
+            WAIT_MS);
+        QCOMPARE(json(subscriber.messages_on(topic).last()).value("hour_coverage").toDouble(),
+                 0.53);
+    }
+
     void availability_turns_offline_data() {
         QTest::addColumn<int>("signal_number");
         QTest::addColumn<bool>("clean_exit");
