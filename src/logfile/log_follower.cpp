@@ -139,9 +139,11 @@ void LogFollower::read_new_lines() {
     }
     consumed_ = reader.end_offset();
     order_ = reader.order();
-    caught_up_ = file.pos() >= size;
+    // Against the size now: a file still being written while it was read is not caught up.
+    const qint64 size_now = file.size();
+    caught_up_ = file.pos() >= size_now;
     const qint64 skipped = reader.skipped_rows();
     if (!rows.isEmpty()) emit rows_appended(rows);
     if (skipped > 0) emit rows_skipped(static_cast<int>(skipped));
-    if (following_ && file.pos() < size) next_turn_->start();
+    if (following_ && file.pos() < size_now) next_turn_->start();
 }
