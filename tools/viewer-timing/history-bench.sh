@@ -96,10 +96,11 @@ timed() {
 }
 echo "== month -> CSV"
 rm -rf "$XDG_CACHE_HOME"
+# Rows go straight from the file to the CSV (no rollups, no cache): every export is a first one.
 read -r csv_cold_s csv_cold_mb < <(timed "$viewer" --export "$work/month.csv" "$month")
 read -r csv_s csv_mb < <(timed "$viewer" --export "$work/month.csv" "$month")
-echo "quellaris-viewer: ${csv_cold_s} s, ${csv_cold_mb} MB (no cache); ${csv_s} s, ${csv_mb} MB" \
-  "(cache); $(wc -l <"$work/month.csv") lines"
+echo "quellaris-viewer: ${csv_cold_s} s, ${csv_cold_mb} MB (first run); ${csv_s} s, ${csv_mb} MB" \
+  "(second run); $(wc -l <"$work/month.csv") lines"
 
 echo "== DuckDB"
 duck=$work/duckdb
@@ -150,7 +151,7 @@ echo "| whole history shown, opened again (cache) | ≤ 0.5 s | $(ms_to_s "${fig
 echo "| RSS at rest | ≤ 150 MB | ${figure[month.rss]} MB | ${figure[year-days.rss]} MB | ${figure[year-one.rss]} MB |"
 echo "| longest redraw, any zoom | ≤ 16 ms | ${figure[month.redraw]} ms | ${figure[year-days.redraw]} ms |" \
   "${figure[year-one.redraw]} ms |"
-echo "| CPU following at 1 row/s | ≤ 1 % of a core | – | ${figure[year-days.follow]} % | ${figure[year-one.follow]} % |"
-echo "| month → CSV | ≤ 0.5 × DuckDB, RSS ≤ 100 MB | ${csv_s} s, ${csv_mb} MB (no cache: ${csv_cold_s} s," \
-  "${csv_cold_mb} MB); DuckDB ${duck_csv_s} s, ${duck_csv_mb} MB; ratio $(ratio "$csv_s" "$duck_csv_s")" \
-  "(no cache $(ratio "$csv_cold_s" "$duck_csv_s")) | | |"
+echo "| CPU following at 1 row/s | ≤ 0.5 % of a core | – | ${figure[year-days.follow]} % | ${figure[year-one.follow]} % |"
+echo "| month → CSV | ≤ 0.5 × DuckDB, RSS ≤ 100 MB | ${csv_cold_s} s, ${csv_cold_mb} MB (again:" \
+  "${csv_s} s, ${csv_mb} MB); DuckDB ${duck_csv_s} s, ${duck_csv_mb} MB; ratio" \
+  "$(ratio "$csv_cold_s" "$duck_csv_s") (again $(ratio "$csv_s" "$duck_csv_s")) | | |"
