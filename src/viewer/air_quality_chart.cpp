@@ -51,6 +51,7 @@ void AirQualityChart::clear_plots() {
         plot.faint.clear();
         plot.bands.clear();
         plot.who_line = nullptr;
+        plot.given.clear();
         static_cast<QCPLegend*>(plot.rect->insetLayout()->elementAt(0))->clearItems();
     }
 }
@@ -61,8 +62,8 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
     clear_plots();
     const auto& series = series_table();
     if (mode == ShowMode::Hourly) {
-        title_->setText(tr("Hourly means (faint: less than 75 % of the hour measured) — %1")
-                            .arg(QLatin1String(UNCORRECTED_NOTE)));
+        title_->setText(
+            tr("Hourly means (faint: less than 75 % of the hour measured) — %1").arg(note_));
         for (const SeriesInfo& info : series) {
             Plot& plot = plots_[info.group == SeriesGroup::Std ? 0 : 1];
             add_periods(plot, hourly_points(hours, info.column), info.colour, info.name);
@@ -78,7 +79,7 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
         title_->setText((daily ? tr("Daily means of %1 (faint: fewer than 18 valid hours)")
                                : tr("NowCast of %1, hourly, with the US EPA AQI categories"))
                             .arg(set_name(set)) +
-                        QStringLiteral(" — ") + QLatin1String(UNCORRECTED_NOTE));
+                        QStringLiteral(" — ") + note_);
         for (const Pollutant pollutant : {Pollutant::Pm2_5, Pollutant::Pm10}) {
             Plot& plot = plots_[pollutant == Pollutant::Pm2_5 ? 0 : 1];
             const SeriesInfo& info = series[pollutant_column(set, pollutant)];
@@ -121,6 +122,7 @@ void AirQualityChart::add_periods(Plot& plot, const std::vector<PeriodPoint>& po
     }
     plot.valid.push_back(valid);
     plot.faint.push_back(faint);
+    plot.given.push_back(points);
 }
 
 void AirQualityChart::add_bands(Plot& plot, Pollutant pollutant) {
@@ -190,8 +192,27 @@ void AirQualityChart::paint_when_shown() {
         painted_outline_.clear();
         return;
     }
-    std::vector<qint64> outline = plot_outline(*this);
-    outline.push_back(qHash(title_->text()));
+    // From what it was given: the range, the periods, the choice shown.
+    PlotOutline outline;
+    outline.add(static_cast<qint64>(mode_));
+    outline.add(qHash(title_->text()));
+    for (const Plot& plot : plots_) {
+        const QCPRange keys = plot.rect->axis(QCPAxis::atBottom)->range();
+        const QCPRange values = plot.rect->axis(QCPAxis::atLeft)->range();
+        outline.add_plot(keys.lower, keys.upper, values.lower, values.upper, plot.rect->width(),
+                         plot.rect->height());
+        outline.add(static_cast<qint64>(plot.bands.size()));
+        outline.add(plot.who_line != nullptr ? 1 : 0);
+        for (const std::vector<PeriodPoint>& points : plot.given) {
+            outline.begin_line(true);
+            for (const PeriodPoint& point : points) {
+                // Faint periods apart from valid ones: they are drawn otherwise.
+                outline.add(point.valid ? 1 : 0);
+                outline.add_point(point.start_secs, point.value);
+                outline.add_point(point.end_secs, point.value);
+            }
+        }
+    }
     if (outline == painted_outline_) return;
     painted_outline_ = std::move(outline);
     replot(QCustomPlot::rpQueuedReplot);

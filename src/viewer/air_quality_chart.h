@@ -6,9 +6,11 @@
 #include <span>
 #include <vector>
 
+#include "airquality/air_quality_note.h"
 #include "airquality/daily_means.h"
 #include "airquality/hourly_means.h"
 #include "viewer/air_quality_view.h"
+#include "viewer/plot_outline.h"
 
 // The figures the standards are read with, drawn per period as steps over the same time axis as
 // the readings: hourly means of the six series (STD above, ATM below), or daily means or
@@ -24,6 +26,8 @@ public:
     void show_figures(ShowMode mode, std::span<const HourlyMeans> hours,
                       std::span<const DailyMeans> days, SeriesSet set);
     void set_time_range(double from_secs, double to_secs);
+    // What the values are, at the end of the title: uncorrected, or corrected against ….
+    void set_note(const QString& note) { note_ = note; }
     ShowMode mode() const { return mode_; }
 
     // What is drawn in plot 0 (upper) or 1: periods, valid or not; the WHO line; EPA bands.
@@ -42,6 +46,7 @@ private:
         std::vector<QCPGraph*> faint;
         std::vector<QCPItemRect*> bands;
         QCPItemStraightLine* who_line = nullptr;
+        std::vector<std::vector<PeriodPoint>> given;  // the periods of each series, as given
     };
 
     void clear_plots();
@@ -55,5 +60,6 @@ private:
     std::array<Plot, 2> plots_;
     QCPTextElement* title_;
     ShowMode mode_ = ShowMode::Hourly;
-    std::vector<qint64> painted_outline_;  // of the last paint asked for; empty: none since hidden
+    PlotOutline painted_outline_;  // of the last paint asked for; empty: none since hidden
+    QString note_ = uncorrected_note();
 };

@@ -274,8 +274,24 @@ void LogChart::draw_range(int columns) {
     fit_values();
     // Far out, a followed row seldom moves a pixel: the plots are painted only when they would
     // look different.
-    std::vector<qint64> outline = plot_outline(*this);
-    if (outline != drawn_outline_) {
+    PlotOutline outline;
+    for (const Plot& plot : plots_) {
+        const QCPRange values = plot.rect->axis(QCPAxis::atLeft)->range();
+        outline.add_plot(range.lower, range.upper, values.lower, values.upper, plot.rect->width(),
+                         plot.rect->height());
+        for (std::size_t lane = 0; lane < lanes_.size(); ++lane) {
+            for (const SeriesInfo& series : series_table()) {
+                if (&plots_[plot_index(series.group)] != &plot) continue;
+                outline.begin_line(series_visible_[series.column]);
+                if (lane >= points.size()) continue;
+                const LanePoints& lane_points = points[lane];
+                for (std::size_t i = 0; i < lane_points.keys.size(); ++i) {
+                    outline.add_point(lane_points.keys[i], lane_points.values[series.column][i]);
+                }
+            }
+        }
+    }
+    if (!(outline == drawn_outline_)) {
         drawn_outline_ = std::move(outline);
         replot(QCustomPlot::rpQueuedReplot);
     }

@@ -7,6 +7,7 @@
 
 #include "viewer/history.h"
 #include "viewer/history_points.h"
+#include "viewer/plot_outline.h"
 #include "viewer/viewer_series.h"
 
 // Two stacked plots over one time axis: the STD series above, the ATM series below, as recorded
@@ -96,5 +97,5 @@ private:
     Pin pin_ = Pin::Newest;
     double pinned_span_ = 0;  // for Pin::Latest
     bool setting_range_ = false;
-    std::vector<qint64> drawn_outline_;  // of the last paint asked for
+    PlotOutline drawn_outline_;  // of the last paint asked for
 };

@@ -1,7 +1,6 @@
 #include "viewer/plot_outline.h"
 
-#include <qcustomplot.h>
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,30 +11,27 @@ qint64 quarter_pixels(double pixels) { return std::llround(pixels * 4); }
 
 }  // namespace
 
-std::vector<qint64> plot_outline(const QCustomPlot& plot) {
-    std::vector<qint64> outline;
-    for (const QCPAxisRect* rect : plot.axisRects()) {
-        for (const QCPAxis* axis : rect->axes()) {
-            const int length =
-                axis->orientation() == Qt::Horizontal ? rect->width() : rect->height();
-            const double pixels_per_unit = length / std::max(axis->range().size(), 1e-9);
-            outline.push_back(quarter_pixels(axis->range().lower * pixels_per_unit));
-            outline.push_back(quarter_pixels(axis->range().upper * pixels_per_unit));
-        }
-    }
-    outline.push_back(plot.itemCount());
-    for (int i = 0; i < plot.graphCount(); ++i) {
-        const QCPGraph* graph = plot.graph(i);
-        outline.push_back(graph->visible() ? graph->dataCount() : -1);
-        outline.push_back(qHash(graph->name()));
-        if (!graph->visible()) continue;
-        for (const QCPGraphData& point : *graph->data()) {
-            outline.push_back(quarter_pixels(graph->keyAxis()->coordToPixel(point.key)));
-            // A break in the line (NaN) is kept apart from every value.
-            outline.push_back(std::isnan(point.value)
-                                  ? std::numeric_limits<qint64>::min()
-                                  : quarter_pixels(graph->valueAxis()->coordToPixel(point.value)));
-        }
-    }
-    return outline;
+void PlotOutline::add_plot(double key_from, double key_to, double value_from, double value_to,
+                           int width, int height) {
+    key_from_ = key_from;
+    value_from_ = value_from;
+    key_scale_ = width / std::max(key_to - key_from, 1e-9);
+    value_scale_ = height / std::max(value_to - value_from, 1e-9);
+    values_.insert(values_.end(),
+                   {quarter_pixels(key_from * key_scale_), quarter_pixels(key_to * key_scale_),
+                    quarter_pixels(value_from * value_scale_),
+                    quarter_pixels(value_to * value_scale_), width, height});
+}
+
+void PlotOutline::begin_line(bool visible) {
+    line_visible_ = visible;
+    // Kept apart from every point: where one line ends and the next begins.
+    values_.push_back(std::numeric_limits<qint64>::max() - (visible ? 0 : 1));
+}
+
+void PlotOutline::add_point(double key, double value) {
+    if (!line_visible_) return;
+    values_.push_back(quarter_pixels((key - key_from_) * key_scale_));
+    values_.push_back(std::isnan(value) ? std::numeric_limits<qint64>::min()
+                                        : quarter_pixels((value - value_from_) * value_scale_));
 }
