@@ -109,7 +109,7 @@ void paint_calendar(QPainter& painter, const QRectF& area, std::span<const Calen
         for (int weekday = 1; weekday <= 7; ++weekday) {
             painter.drawText(
                 QRectF(month.box.left() + (weekday - 1) * cell, month.box.top() + cell, cell, cell),
-                Qt::AlignCenter, locale.dayName(weekday, QLocale::NarrowFormat));
+                Qt::AlignCenter, locale.dayName(weekday, QLocale::ShortFormat).left(2));
         }
         // Every day of the month gets an empty outline; the days with data are filled below.
         painter.setBrush(Qt::NoBrush);

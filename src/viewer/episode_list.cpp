@@ -50,15 +50,14 @@ void EpisodeList::set_episodes(std::vector<Episode> episodes) {
     episodes_ = std::move(episodes);
     table_->clear();
     QList<QTreeWidgetItem*> items;
-    const QLocale locale;
     for (std::size_t i = episodes_.size(); i-- > 0;) {
         const Episode& episode = episodes_[i];
-        auto* item = new QTreeWidgetItem(
-            {locale.toString(QDateTime::fromMSecsSinceEpoch(episode.start_msecs),
-                             QLocale::ShortFormat),
-             QString::number(episode.minutes()), printed(episode.peak, CONCENTRATION_DECIMALS),
-             printed(episode.mean, CONCENTRATION_DECIMALS),
-             printed(episode.exposure(), CONCENTRATION_DECIMALS)});
+        auto* item = new QTreeWidgetItem({QDateTime::fromMSecsSinceEpoch(episode.start_msecs)
+                                              .toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                          QString::number(episode.minutes()),
+                                          printed(episode.peak, CONCENTRATION_DECIMALS),
+                                          printed(episode.mean, CONCENTRATION_DECIMALS),
+                                          printed(episode.exposure(), CONCENTRATION_DECIMALS)});
         item->setData(0, Qt::UserRole, static_cast<qlonglong>(i));
         for (int column = 1; column < 5; ++column) item->setTextAlignment(column, Qt::AlignRight);
         items << item;

@@ -1,5 +1,6 @@
 #include "viewer/profile_paint.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainterPath>
 #include <algorithm>
@@ -77,7 +78,7 @@ ProfilePlot weekday_plot(std::span<const ProfileBin> weekdays, Pollutant polluta
 void paint_profile(QPainter& painter, const QRectF& area, const ProfilePlot& plot) {
     const auto groups = static_cast<int>(plot.group_labels.size());
     if (groups == 0 || area.width() <= 0 || area.height() <= 0) return;
-    const double text = std::clamp(area.height() / 16, 1.0, area.width() / 30);
+    const double text = std::clamp(area.height() / 20, 1.0, area.width() / 36);
     const QFont base = painter.font();
     painter.save();
     painter.setFont(font_of(base, text * 1.1));
@@ -145,8 +146,14 @@ void paint_profile(QPainter& painter, const QRectF& area, const ProfilePlot& plo
         }
     }
     painter.setBrush(Qt::NoBrush);
+    // Pens are given for the screen; a page of many dots per inch draws them as thick.
+    const double pen_scale = std::max(1.0, text / 14);
+    const auto scaled = [pen_scale](QPen pen) {
+        pen.setWidthF(pen.widthF() * pen_scale);
+        return pen;
+    };
     for (const ProfileLine& line : plot.lines) {
-        painter.setPen(line.pen);
+        painter.setPen(scaled(line.pen));
         QPainterPath path;
         bool drawing = false;
         for (int group = 0; group < groups && group < static_cast<int>(line.values.size());
@@ -160,8 +167,6 @@ void paint_profile(QPainter& painter, const QRectF& area, const ProfilePlot& plo
                 path.lineTo(point);
             } else {
                 path.moveTo(point);
-                path.addEllipse(point, line.pen.widthF(), line.pen.widthF());
-                path.moveTo(point);
             }
             drawing = true;
         }
@@ -172,15 +177,14 @@ void paint_profile(QPainter& painter, const QRectF& area, const ProfilePlot& plo
     double x = chart.left();
     const double y = chart.bottom() + text * 2.4;
     for (const ProfileLine& line : plot.lines) {
-        painter.setPen(line.pen);
+        painter.setPen(scaled(line.pen));
         painter.drawLine(QPointF(x, y), QPointF(x + text * 2, y));
         painter.setPen(Qt::black);
-        const double width = painter.fontMetrics().horizontalAdvance(line.name) *
-                                 (text / std::max(1, painter.fontMetrics().height())) * 1.3 +
-                             text;
+        const double width =
+            QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(line.name);
         painter.drawText(QRectF(x + text * 2.4, y - text, width, text * 2),
                          Qt::AlignLeft | Qt::AlignVCenter, line.name);
-        x += text * 3 + width;
+        x += text * 4 + width;
     }
     painter.restore();
 }

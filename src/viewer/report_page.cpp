@@ -60,7 +60,10 @@ ReportPage make_report_page(const History& history, const AirQualityFigures& fig
     page.largest_episodes = largest_episodes(
         history_episodes(history, set, threshold, offset_secs, from_msecs, to_msecs),
         EPISODES_SHOWN);
-    page.note = QString::fromUtf8(UNCORRECTED_NOTE);
+    // Episodes come from the minutes, which no correction touches.
+    page.note = figures.correction()
+                    ? figures.note() + QStringLiteral("; episodes from uncorrected minute values")
+                    : figures.note();
     return page;
 }
 
@@ -74,8 +77,7 @@ QStringList report_headlines(const ReportPage& page) {
         const QString mean = one_place(*pm.mean_of_valid_days);
         const bool above = is_above_annual_guideline(Pollutant::Pm2_5, *pm.mean_of_valid_days);
         lines << QStringLiteral(
-                     "PM2.5 mean of the valid days: %1 µg/m³, %2 WHO's annual level "
-                     "of %3 µg/m³%4")
+                     "Mean of the valid days: %1 µg/m³, %2 WHO's annual level of %3 µg/m³%4")
                      .arg(mean, above ? QStringLiteral("above") : QStringLiteral("within"))
                      .arg(pm.annual_guideline)
                      .arg(pm.annual_indicative ? QStringLiteral(" (indicative: less than 75 % "
@@ -84,10 +86,10 @@ QStringList report_headlines(const ReportPage& page) {
     }
     lines << QStringLiteral(
                  "Exceedance days (daily mean above WHO's 24-hour level of %1 µg/m³): "
-                 "%2. %3")
+                 "%2")
                  .arg(who_daily_guideline(Pollutant::Pm2_5))
-                 .arg(pm.exceedance_days)
-                 .arg(QString::fromUtf8(WHO_DAILY_ALLOWANCE));
+                 .arg(pm.exceedance_days);
+    lines << QString::fromUtf8(WHO_DAILY_ALLOWANCE) + u'.';
     if (pm.highest_daily_mean) {
         lines << QStringLiteral("Worst day: %1, %2 µg/m³")
                      .arg(standard_date_text(pm.highest_day_start_msecs, page.offset_secs),
@@ -136,18 +138,18 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
                          .arg(page.folder, local_text(page.from_msecs), local_text(page.to_msecs)));
     y += line * 1.6;
 
-    painter.setFont(font_of(base, line * 0.8));
+    painter.setFont(font_of(base, line * 0.7));
     for (const QString& text : report_headlines(page)) {
         painter.drawText(QRectF(whole.left(), y, whole.width(), line), Qt::AlignLeft, text);
-        y += line * 1.15;
+        y += line * 1.05;
     }
     y += line * 0.5;
 
-    const double calendar_height = whole.height() * 0.33;
+    const double calendar_height = whole.height() * 0.27;
     paint_calendar(painter, QRectF(whole.left(), y, whole.width(), calendar_height), page.days);
     y += calendar_height + line * 0.5;
 
-    const double profile_height = whole.height() * 0.25;
+    const double profile_height = whole.height() * 0.27;
     paint_profile(painter, QRectF(whole.left(), y, whole.width(), profile_height),
                   hour_of_day_plot(page.hours_all, page.hours_weekdays, page.hours_weekends,
                                    Pollutant::Pm2_5));

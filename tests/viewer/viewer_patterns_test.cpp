@@ -142,10 +142,9 @@ void ViewerPatternsTest::pdf_report_has_the_figures_on_one_page() {
     const double first_day = 8 + 40 * 82 / 1440.0;
     for (const QString& expected : {
              QStringLiteral("Valid days: 2 of 3"),
-             QStringLiteral(
-                 "PM2.5 mean of the valid days: %1 µg/m³, above WHO's annual level of 5 µg/m³")
+             QStringLiteral("Mean of the valid days: %1 µg/m³, above WHO's annual level of 5 µg/m³")
                  .arg(QString::number((first_day + second_day) / 2, 'f', 1)),
-             QStringLiteral("24-hour level of 15 µg/m³): 1. WHO's 24-hour guideline allows 3–4"),
+             QStringLiteral("24-hour level of 15 µg/m³): 1 WHO's 24-hour guideline allows 3–4"),
              QStringLiteral("Worst day: 2026-07-02, %1 µg/m³")
                  .arg(QString::number(second_day, 'f', 1)),
              QStringLiteral("Good 0, Moderate 2, Unhealthy for Sensitive Groups 0"),
