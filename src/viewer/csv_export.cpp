@@ -21,6 +21,17 @@ QByteArray csv_header() {
 bool append_csv_row(const LogRecord& row, const LogRowFields& fields, qint64 from_msecs,
                     qint64 to_msecs, QByteArray& out) {
     if (row.msecs_since_epoch < from_msecs || row.msecs_since_epoch > to_msecs) return false;
+    if (std::all_of(row.kinds.begin(), row.kinds.end(),
+                    [](LogFieldKind kind) { return kind == LogFieldKind::Number; })) {
+        // Nearly every row: the line itself, its tabs made commas and the one between date and
+        // time a 'T'.
+        const qsizetype at = out.size();
+        out.append(fields.line, fields.starts[LOG_FIELD_COUNT] - 1);
+        char* const csv = out.data() + at;
+        for (int i = 1; i < LOG_FIELD_COUNT; ++i) csv[fields.starts[i] - 1] = i == 2 ? 'T' : ',';
+        out.append("\r\n", 2);
+        return true;
+    }
     // The index, date and time as the writer wrote them.
     out.append(fields[0]);
     out.append(',');
