@@ -112,14 +112,19 @@ void AirQualityChart::add_periods(Plot& plot, const std::vector<PeriodPoint>& po
     faint->removeFromLegend();
     QCPLegend* legend = static_cast<QCPLegend*>(plot.rect->insetLayout()->elementAt(0));
     legend->addItem(new QCPPlottableLegendItem(legend, valid));
-    // Two points per period and a gap after it: a step that never joins the next period.
+    // Two points per period and a gap after it: a step that never joins the next period. Handed
+    // over whole, already sorted, as a year of hours is many points.
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    QVector<QCPGraphData> valid_data;
+    QVector<QCPGraphData> faint_data;
     for (const PeriodPoint& point : points) {
-        QCPGraph* graph = point.valid ? valid : faint;
-        graph->addData(point.start_secs, point.value);
-        graph->addData(point.end_secs, point.value);
-        graph->addData(point.end_secs, nan);
+        QVector<QCPGraphData>& data = point.valid ? valid_data : faint_data;
+        data.append({point.start_secs, point.value});
+        data.append({point.end_secs, point.value});
+        data.append({point.end_secs, nan});
     }
+    valid->data()->set(valid_data, true);
+    faint->data()->set(faint_data, true);
     plot.valid.push_back(valid);
     plot.faint.push_back(faint);
     plot.given.push_back(points);
