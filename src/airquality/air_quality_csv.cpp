@@ -43,13 +43,14 @@ bool write_line(QIODevice& out, QString line) {
     return out.write(bytes) == bytes.size();
 }
 
-bool write_note(QIODevice& out) {
-    return write_line(out, QStringLiteral("# ") + QLatin1String(UNCORRECTED_NOTE));
+bool write_note(QIODevice& out, const QString& note) {
+    return write_line(out, QStringLiteral("# ") + note);
 }
 
 }  // namespace
 
-bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set) {
+bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set,
+                      const QString& note) {
     if (!write_line(out, QLatin1String(HOURLY_CSV_HEADER))) return false;
     const int pm2_5 = pollutant_column(set, Pollutant::Pm2_5);
     for (const HourFigures& figures : hours) {
@@ -69,10 +70,11 @@ bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, Series
                 aqi_number(rating.aqi) + u',' + category(rating.aqi);
         if (!write_line(out, line)) return false;
     }
-    return write_note(out);
+    return write_note(out, note);
 }
 
-bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet set) {
+bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet set,
+                     const QString& note) {
     if (!write_line(out, QLatin1String(DAILY_CSV_HEADER))) return false;
     const int pm2_5 = pollutant_column(set, Pollutant::Pm2_5);
     for (const DailyMeans& day : days) {
@@ -86,5 +88,5 @@ bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet
                 flag(rating.who_pm2_5_exceeded) + u',' + flag(rating.who_pm10_exceeded);
         if (!write_line(out, line)) return false;
     }
-    return write_note(out);
+    return write_note(out, note);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <span>
 
+#include "airquality/air_quality_note.h"
 #include "airquality/daily_means.h"
 #include "airquality/hourly_means.h"
 #include "airquality/range_figures.h"
@@ -18,7 +19,9 @@ extern const char DAILY_CSV_HEADER[];
 
 // One line per hour of `hours` (hour_figures of a range: every hour from its first row to its
 // last). False when `out` refused a write.
-bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set);
+bool write_hourly_csv(QIODevice& out, std::span<const HourFigures> hours, SeriesSet set,
+                      const QString& note = uncorrected_note());
 
 // One line per day of `days` (each whole: days_of_range).
-bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet set);
+bool write_daily_csv(QIODevice& out, std::span<const DailyMeans> days, SeriesSet set,
+                     const QString& note = uncorrected_note());

@@ -130,7 +130,7 @@ AirQualityReport make_air_quality_report(std::span<const HourlyMeans> history,
 
 QJsonObject air_quality_report_json(const AirQualityReport& report) {
     return QJsonObject{
-        {QStringLiteral("note"), QLatin1String(UNCORRECTED_NOTE)},
+        {QStringLiteral("note"), report.note},
         {QStringLiteral("range"),
          QJsonObject{{QStringLiteral("from"), standard_time_text(report.from_msecs)},
                      {QStringLiteral("to"), standard_time_text(report.to_msecs)},

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <span>
 
+#include "airquality/air_quality_note.h"
 #include "airquality/air_quality_summary.h"
 #include "airquality/sensor_health.h"
 
@@ -15,6 +16,7 @@ struct AirQualityReport {
     SeriesSet set = SeriesSet::Atm;
     AirQualitySummary summary;
     std::array<HealthSummary, HEALTH_FINDING_COUNT> health{};
+    QString note = uncorrected_note();  // what the values are: uncorrected, or corrected against …
 };
 
 // The figures of [from, to] from the hourly means of the whole history (sorted by start), its

@@ -26,12 +26,12 @@ bool write_line(QIODevice& out, QString line) {
     return out.write(bytes) == bytes.size();
 }
 
-bool write_note(QIODevice& out) {
-    return write_line(out, QStringLiteral("# ") + QString::fromUtf8(UNCORRECTED_NOTE));
+bool write_note(QIODevice& out, const QString& note = uncorrected_note()) {
+    return write_line(out, QStringLiteral("# ") + note);
 }
 
 bool write_profile(QIODevice& out, const char* header, std::span<const ProfileBin> bins,
-                   const std::function<QString(int)>& label) {
+                   const std::function<QString(int)>& label, const QString& note) {
     if (!write_line(out, QString::fromUtf8(header))) return false;
     for (std::size_t i = 0; i < bins.size(); ++i) {
         QString line =
@@ -42,7 +42,7 @@ bool write_profile(QIODevice& out, const char* header, std::span<const ProfileBi
         }
         if (!write_line(out, line)) return false;
     }
-    return write_note(out);
+    return write_note(out, note);
 }
 
 QString local_time_text(qint64 msecs) {
@@ -52,15 +52,19 @@ QString local_time_text(qint64 msecs) {
 
 }  // namespace
 
-bool write_hour_profile_csv(QIODevice& out, std::span<const ProfileBin> hours) {
-    return write_profile(out, HOUR_PROFILE_CSV_HEADER, hours,
-                         [](int hour) { return QString::number(hour); });
+bool write_hour_profile_csv(QIODevice& out, std::span<const ProfileBin> hours,
+                            const QString& note) {
+    return write_profile(
+        out, HOUR_PROFILE_CSV_HEADER, hours, [](int hour) { return QString::number(hour); },
+        note);
 }
 
-bool write_weekday_profile_csv(QIODevice& out, std::span<const ProfileBin> weekdays) {
-    return write_profile(out, WEEKDAY_PROFILE_CSV_HEADER, weekdays, [](int day) {
-        return QLocale(QLocale::English).dayName(day + 1, QLocale::LongFormat);
-    });
+bool write_weekday_profile_csv(QIODevice& out, std::span<const ProfileBin> weekdays,
+                               const QString& note) {
+    return write_profile(
+        out, WEEKDAY_PROFILE_CSV_HEADER, weekdays,
+        [](int day) { return QLocale(QLocale::English).dayName(day + 1, QLocale::LongFormat); },
+        note);
 }
 
 bool write_episodes_csv(QIODevice& out, std::span<const Episode> episodes) {

@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <span>
 
+#include "airquality/air_quality_note.h"
 #include "patterns/episodes.h"
 #include "patterns/profiles.h"
 
@@ -14,7 +15,9 @@ extern const char WEEKDAY_PROFILE_CSV_HEADER[];
 extern const char EPISODES_CSV_HEADER[];
 
 // False when `out` refused a write.
-bool write_hour_profile_csv(QIODevice& out, std::span<const ProfileBin> hours);
-bool write_weekday_profile_csv(QIODevice& out, std::span<const ProfileBin> weekdays);
+bool write_hour_profile_csv(QIODevice& out, std::span<const ProfileBin> hours,
+                            const QString& note = uncorrected_note());
+bool write_weekday_profile_csv(QIODevice& out, std::span<const ProfileBin> weekdays,
+                               const QString& note = uncorrected_note());
 // Times in ISO 8601, local time with its offset.
 bool write_episodes_csv(QIODevice& out, std::span<const Episode> episodes);

@@ -62,8 +62,8 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
     clear_plots();
     const auto& series = series_table();
     if (mode == ShowMode::Hourly) {
-        title_->setText(tr("Hourly means (faint: less than 75 % of the hour measured) — %1")
-                            .arg(QLatin1String(UNCORRECTED_NOTE)));
+        title_->setText(
+            tr("Hourly means (faint: less than 75 % of the hour measured) — %1").arg(note_));
         for (const SeriesInfo& info : series) {
             Plot& plot = plots_[info.group == SeriesGroup::Std ? 0 : 1];
             add_periods(plot, hourly_points(hours, info.column), info.colour, info.name);
@@ -79,7 +79,7 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
         title_->setText((daily ? tr("Daily means of %1 (faint: fewer than 18 valid hours)")
                                : tr("NowCast of %1, hourly, with the US EPA AQI categories"))
                             .arg(set_name(set)) +
-                        QStringLiteral(" — ") + QLatin1String(UNCORRECTED_NOTE));
+                        QStringLiteral(" — ") + note_);
         for (const Pollutant pollutant : {Pollutant::Pm2_5, Pollutant::Pm10}) {
             Plot& plot = plots_[pollutant == Pollutant::Pm2_5 ? 0 : 1];
             const SeriesInfo& info = series[pollutant_column(set, pollutant)];

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "airquality/air_quality_note.h"
 #include "airquality/daily_means.h"
 #include "airquality/hourly_means.h"
 #include "viewer/air_quality_view.h"
@@ -25,6 +26,8 @@ public:
     void show_figures(ShowMode mode, std::span<const HourlyMeans> hours,
                       std::span<const DailyMeans> days, SeriesSet set);
     void set_time_range(double from_secs, double to_secs);
+    // What the values are, at the end of the title: uncorrected, or corrected against ….
+    void set_note(const QString& note) { note_ = note; }
     ShowMode mode() const { return mode_; }
 
     // What is drawn in plot 0 (upper) or 1: periods, valid or not; the WHO line; EPA bands.
@@ -58,4 +61,5 @@ private:
     QCPTextElement* title_;
     ShowMode mode_ = ShowMode::Hourly;
     PlotOutline painted_outline_;  // of the last paint asked for; empty: none since hidden
+    QString note_ = uncorrected_note();
 };

@@ -23,6 +23,7 @@ std::optional<AirQualityExport> air_quality_export_from_name(const QString& name
 std::optional<QString> write_air_quality_export(const AirQualityExportRequest& request,
                                                 const History& history, qint64 offset_secs) {
     AirQualityFigures figures;
+    figures.set_correction(request.correction);
     figures.update(history);
     const std::optional<TimeSpan> span = history.span();
     const qint64 from = request.from_msecs.value_or(span ? span->first_msecs : 0);
@@ -37,23 +38,27 @@ std::optional<QString> write_air_quality_export(const AirQualityExportRequest& r
     switch (request.kind) {
         case AirQualityExport::Hourly:
             written =
-                write_hourly_csv(out, figures.hour_figures(from, to, request.set), request.set);
+                write_hourly_csv(out, figures.hour_figures(from, to, request.set), request.set,
+                                 figures.note());
             break;
         case AirQualityExport::Daily:
-            written = write_daily_csv(out, figures.days_of(from, to), request.set);
+            written = write_daily_csv(out, figures.days_of(from, to), request.set, figures.note());
             break;
         case AirQualityExport::Report:
             written = write_air_quality_report(out, figures.report(from, to, request.set));
             break;
         case AirQualityExport::Profile:
             written = write_hour_profile_csv(
-                out, hour_of_day_profile(figures.hours_between(first_hour, to), request.set,
-                                         offset_secs));
+                out,
+                hour_of_day_profile(figures.hours_between(first_hour, to), request.set,
+                                    offset_secs),
+                figures.note());
             break;
         case AirQualityExport::Weekly:
             written = write_weekday_profile_csv(
                 out,
-                weekday_profile(figures.hours_between(first_hour, to), request.set, offset_secs));
+                weekday_profile(figures.hours_between(first_hour, to), request.set, offset_secs),
+                figures.note());
             break;
         case AirQualityExport::Episodes:
             written = write_episodes_csv(

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "airquality/series_choice.h"
+#include "colocation/correction_profile.h"
 #include "patterns/episodes.h"
 
 class History;
@@ -23,6 +24,8 @@ struct AirQualityExportRequest {
     std::optional<qint64> from_msecs;              // empty: from the history's first row
     std::optional<qint64> to_msecs;                // empty: to its last
     double threshold = DEFAULT_EPISODE_THRESHOLD;  // for the episodes, PM2.5 µg/m³
+    // Set: the hourly means are corrected with it, and every figure follows from them.
+    std::optional<CorrectionProfile> correction;
 };
 
 // Writes the export, replacing the file only once it is whole. nullopt on success; otherwise

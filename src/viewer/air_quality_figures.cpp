@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <limits>
 
-
 namespace {
 
 // The hourly means of the hours from `from_msecs` on, on the first lane. Each recording's values
 // stand for its own interval; a recording too short to tell takes that of another. An hour two
 // recordings share is covered by the time each measured.
-std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs) {
+std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs,
+                                  const std::optional<CorrectionProfile>& correction) {
     qint64 known_interval = 0;
     for (const auto& recording : history.recordings()) {
         if (recording->lane == 0 && recording->rollups.spacing.interval_msecs() > 0) {
@@ -38,6 +38,8 @@ std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs) {
     std::vector<HourlyMeans> means;
     means.reserve(hours.size());
     for (const PeriodSums& hour : hours) means.push_back(hourly_means(hour));
+    // Corrected here, where every hour is made: days, NowCasts and all the rest follow.
+    if (correction) apply_correction(*correction, means);
     return means;
 }
 
@@ -51,10 +53,24 @@ QList<HealthEpisode> episodes_of(const History& history) {
 
 }  // namespace
 
-void AirQualityFigures::clear() { *this = AirQualityFigures(); }
+void AirQualityFigures::clear() {
+    AirQualityFigures fresh;
+    fresh.correction_.swap(correction_);
+    *this = std::move(fresh);
+}
+
+void AirQualityFigures::set_correction(const std::optional<CorrectionProfile>& profile) {
+    correction_ = profile;
+    hours_.clear();  // made again whole at the next update
+    days_.clear();
+}
+
+QString AirQualityFigures::note() const {
+    return correction_ ? correction_->label() : uncorrected_note();
+}
 
 void AirQualityFigures::read_all(const History& history) {
-    hours_ = hours_of(history, std::numeric_limits<qint64>::min());
+    hours_ = hours_of(history, std::numeric_limits<qint64>::min(), correction_);
     const QList<DailyMeans> days = daily_means_of(hours_);
     days_.assign(days.begin(), days.end());
     episodes_ = episodes_of(history);
@@ -70,7 +86,7 @@ void AirQualityFigures::update(const History& history) {
         // The last hour held may have grown; later ones are new. So may the day it lies in.
         const qint64 from = hours_.back().start_msecs;
         hours_.pop_back();
-        for (const HourlyMeans& hour : hours_of(history, from)) hours_.push_back(hour);
+        for (const HourlyMeans& hour : hours_of(history, from, correction_)) hours_.push_back(hour);
         const qint64 day = standard_period_start(from, MSECS_PER_DAY);
         while (!days_.empty() && days_.back().start_msecs >= day) days_.pop_back();
         const auto first = std::lower_bound(
@@ -118,5 +134,8 @@ std::span<const DailyMeans> AirQualityFigures::days_of(qint64 from_msecs, qint64
 
 AirQualityReport AirQualityFigures::report(qint64 from_msecs, qint64 to_msecs,
                                            SeriesSet set) const {
-    return make_air_quality_report(hours_, days_, episodes_, set, from_msecs, to_msecs);
+    AirQualityReport made =
+        make_air_quality_report(hours_, days_, episodes_, set, from_msecs, to_msecs);
+    made.note = note();
+    return made;
 }

@@ -7,6 +7,7 @@
 #include "airquality/hourly_means.h"
 #include "airquality/range_figures.h"
 #include "airquality/sensor_health.h"
+#include "colocation/correction_profile.h"
 #include "viewer/history.h"
 
 // The hourly means of a history's first lane and its days (each whole), kept up to date from its
@@ -20,7 +21,14 @@ public:
     // Hours and days are counted in the standard offset in force at their time, whatever
     // offset a caller holds.
     void update(const History& history, qint64 /*offset_secs*/) { update(history); }
+    // Forgets the hours and days; a correction stays.
     void clear();
+    // Hours are corrected with `profile` from now on (read again at the next update); none:
+    // the sensor's values as they are.
+    void set_correction(const std::optional<CorrectionProfile>& profile);
+    const std::optional<CorrectionProfile>& correction() const { return correction_; }
+    // What the values are: "uncorrected sensor values, indicative", or the profile's label.
+    QString note() const;
 
     std::span<const HourlyMeans> hours() const { return hours_; }
     // Every day holding an hour, whole.
@@ -47,6 +55,7 @@ private:
 
     std::vector<HourlyMeans> hours_;
     std::vector<DailyMeans> days_;
+    std::optional<CorrectionProfile> correction_;
     QList<HealthEpisode> episodes_;
     // What the hours were made from: a history that changed otherwise is read again whole.
     std::size_t recordings_ = 0;

@@ -38,10 +38,8 @@ AirQualityPane::AirQualityPane(QObject* parent)
         }
         emit mode_changed(mode());
     });
-    connect(series_choice_, &QComboBox::currentIndexChanged, this, [this] {
-        redraw();
-        update_summary();
-    });
+    connect(series_choice_, &QComboBox::currentIndexChanged, this,
+            &AirQualityPane::apply_series_choice);
     refresh_timer_.setSingleShot(true);
     refresh_timer_.setInterval(REFRESH_MS);
     connect(&refresh_timer_, &QTimer::timeout, this, &AirQualityPane::refresh);
@@ -55,7 +53,36 @@ ShowMode AirQualityPane::mode() const {
 }
 
 SeriesSet AirQualityPane::series() const {
+    if (corrected()) return figures_.correction()->series;
     return static_cast<SeriesSet>(series_choice_->currentData().toInt());
+}
+
+bool AirQualityPane::corrected() const {
+    return series_choice_->currentData().toInt() == CORRECTED_CHOICE;
+}
+
+void AirQualityPane::set_correction(const std::optional<CorrectionProfile>& profile) {
+    correction_ = profile;
+    const int index = series_choice_->findData(CORRECTED_CHOICE);
+    if (index >= 0) series_choice_->removeItem(index);
+    if (profile) {
+        series_choice_->addItem(
+            tr("Corrected (%1)").arg(series_set_name(profile->series).toUpper()), CORRECTED_CHOICE);
+        series_choice_->setItemData(series_choice_->count() - 1, profile->label(), Qt::ToolTipRole);
+        series_choice_->setCurrentIndex(series_choice_->count() - 1);
+    }
+    apply_series_choice();
+}
+
+void AirQualityPane::apply_series_choice() {
+    const std::optional<CorrectionProfile> wanted =
+        corrected() ? correction_ : std::optional<CorrectionProfile>();
+    if (wanted.has_value() != figures_.correction().has_value()) {
+        figures_.set_correction(wanted);
+        if (history_ != nullptr) figures_.update(*history_);
+    }
+    redraw();
+    update_summary();
 }
 
 void AirQualityPane::history_changed(qint64 offset_secs) {
@@ -89,6 +116,7 @@ void AirQualityPane::redraw() {
     const std::span<const HourlyMeans> hours = figures_.hours();
     const std::span<const DailyMeans> days =
         mode() == ShowMode::Daily ? figures_.days() : std::span<const DailyMeans>();
+    chart_->set_note(figures_.note());
     chart_->show_figures(mode(), hours, days, series());
     setting_range_ = true;
     chart_->set_time_range(from_secs_, to_secs_);
@@ -97,6 +125,6 @@ void AirQualityPane::redraw() {
 
 void AirQualityPane::update_summary() {
     if (to_secs_ <= from_secs_) return;
-    summary_->show_report(figures_.report(qRound64(from_secs_ * 1000), qRound64(to_secs_ * 1000),
-                                          series()));
+    summary_->show_report(
+        figures_.report(qRound64(from_secs_ * 1000), qRound64(to_secs_ * 1000), series()));
 }

@@ -24,6 +24,10 @@ public:
     AirQualitySummaryView* summary() const { return summary_; }
     ShowMode mode() const;
     SeriesSet series() const;
+    // A correction profile adds the choice "Corrected" beside ATM and STD (and chooses it); none
+    // takes it away.
+    void set_correction(const std::optional<CorrectionProfile>& profile);
+    bool corrected() const;
     const AirQualityFigures& figures() const { return figures_; }
 
     // The history to read; owned by the caller and alive as long as this pane uses it.
@@ -44,6 +48,8 @@ private:
     void refresh();
     void redraw();
     void update_summary();
+    void apply_series_choice();
+    static constexpr int CORRECTED_CHOICE = 2;
 
     QComboBox* show_choice_;
     QComboBox* series_choice_;
@@ -51,6 +57,7 @@ private:
     AirQualitySummaryView* summary_;
     const History* history_ = nullptr;
     AirQualityFigures figures_;
+    std::optional<CorrectionProfile> correction_;  // offered while set
     qint64 offset_secs_ = 0;
     double from_secs_ = 0;
     double to_secs_ = 0;

@@ -85,7 +85,7 @@ QStringList air_quality_summary_lines(const AirQualityReport& report) {
         lines << line;
     }
     lines << QString::fromUtf8(WHO_DAILY_ALLOWANCE) + u'.';
-    lines << tr("Hours and days in local standard time; %1.").arg(QLatin1String(UNCORRECTED_NOTE));
+    lines << tr("Hours and days in local standard time; %1.").arg(report.note);
     return lines;
 }
 

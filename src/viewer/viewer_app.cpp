@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "colocation/correction_profile.h"
 #include "logfile/log_folder.h"
 #include "logfile/log_messages.h"
 #include "viewer/history_model.h"
@@ -102,9 +103,19 @@ std::optional<ExportFailure> run_export(const ViewerOptions& options) {
         const auto to_msecs = [](const std::optional<double>& secs) {
             return secs ? std::optional<qint64>(qRound64(*secs * 1000)) : std::nullopt;
         };
-        AirQualityExportRequest request{options.export_path, *options.export_as, options.series,
-                                        to_msecs(options.from), to_msecs(options.to)};
+        AirQualityExportRequest request;
+        request.out_path = options.export_path;
+        request.kind = *options.export_as;
+        request.set = options.series;
+        request.from_msecs = to_msecs(options.from);
+        request.to_msecs = to_msecs(options.to);
         request.threshold = options.threshold;
+        if (!options.colocation.correction_path.isEmpty()) {
+            auto loaded = load_correction(options.colocation.correction_path);
+            if (auto* error = std::get_if<QString>(&loaded)) return ExportFailure{*error, 2};
+            request.correction = std::get<CorrectionProfile>(loaded);
+            request.set = request.correction->series;  // the series it was learned for
+        }
         const auto failure =
             write_air_quality_export(request, model.history(), model.offset_secs());
         if (failure) return ExportFailure{*failure, 1};
@@ -149,6 +160,9 @@ int run_window(const ViewerOptions& options) {
                 .arg(QDir::toNativeSeparators(path)));
     } else {
         window.open_log(path);
+        if (!options.colocation.correction_path.isEmpty()) {
+            window.load_correction_profile(options.colocation.correction_path);
+        }
         if (!options.colocation.reference_path.isEmpty()) {
             window.compare_with_reference(options.colocation.reference_path,
                                           options.colocation.reference);

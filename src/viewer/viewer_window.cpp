@@ -171,6 +171,8 @@ void ViewerWindow::build_actions() {
     connect(save_report, &QAction::triggered, this, &ViewerWindow::choose_report);
     auto* compare = new QAction(tr("&Compare with reference…"), this);
     connect(compare, &QAction::triggered, this, &ViewerWindow::choose_reference);
+    auto* load_correction = new QAction(tr("Load &correction…"), this);
+    connect(load_correction, &QAction::triggered, this, &ViewerWindow::choose_correction);
     auto* quit = new QAction(tr("&Quit"), this);
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -190,6 +192,7 @@ void ViewerWindow::build_actions() {
     file_menu->addAction(save);
     file_menu->addAction(save_report);
     file_menu->addAction(compare);
+    file_menu->addAction(load_correction);
     file_menu->addSeparator();
     file_menu->addAction(quit);
     QMenu* view_menu = menuBar()->addMenu(tr("&View"));
@@ -260,10 +263,11 @@ void ViewerWindow::choose_export() {
         const AirQualityExport kind = chosen == hourly  ? AirQualityExport::Hourly
                                       : chosen == daily ? AirQualityExport::Daily
                                                         : AirQualityExport::Report;
+        AirQualityExportRequest request{path, kind, air_quality_->series(),
+                                        qRound64(range.lower * 1000), qRound64(range.upper * 1000),
+                                        DEFAULT_EPISODE_THRESHOLD, correction_of_view()};
         const std::optional<QString> error =
-            write_air_quality_export({path, kind, air_quality_->series(),
-                                      qRound64(range.lower * 1000), qRound64(range.upper * 1000)},
-                                     model_->history(), model_->offset_secs());
+            write_air_quality_export(request, model_->history(), model_->offset_secs());
         statusBar()->showMessage(
             error ? *error : tr("Saved %1").arg(QDir::toNativeSeparators(path)), 8000);
         return;
@@ -290,8 +294,13 @@ void ViewerWindow::choose_report() {
     if (path.isEmpty()) return;
     // The report of the range shown, from the hourly and minute rollups.
     const QCPRange range = chart_->time_range();
-    AirQualityExportRequest request{path, AirQualityExport::Pdf, air_quality_->series(),
-                                    qRound64(range.lower * 1000), qRound64(range.upper * 1000)};
+    AirQualityExportRequest request{path,
+                                    AirQualityExport::Pdf,
+                                    air_quality_->series(),
+                                    qRound64(range.lower * 1000),
+                                    qRound64(range.upper * 1000),
+                                    DEFAULT_EPISODE_THRESHOLD,
+                                    correction_of_view()};
     request.threshold = patterns_->episodes()->threshold();
     const std::optional<QString> error =
         write_air_quality_export(request, model_->history(), model_->offset_secs());
@@ -416,4 +425,25 @@ void ViewerWindow::compare_with_reference(const QString& path, const ReferenceOp
                          air_quality_->series(), model_->offset_secs());
     colocation_->show();
     colocation_->raise();
+}
+
+std::optional<CorrectionProfile> ViewerWindow::correction_of_view() const {
+    return air_quality_->corrected() ? air_quality_->figures().correction() : std::nullopt;
+}
+
+void ViewerWindow::choose_correction() {
+    const QFileInfo suggested(default_correction_path());
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Load a correction"), suggested.absolutePath(), tr("Correction profiles (*.json)"));
+    if (!path.isEmpty()) load_correction_profile(path);
+}
+
+void ViewerWindow::load_correction_profile(const QString& path) {
+    auto loaded = load_correction(path);
+    if (auto* error = std::get_if<QString>(&loaded)) {
+        statusBar()->showMessage(*error, 8000);
+        return;
+    }
+    air_quality_->set_correction(std::get<CorrectionProfile>(loaded));
+    statusBar()->showMessage(std::get<CorrectionProfile>(loaded).label(), 8000);
 }

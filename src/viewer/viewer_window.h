@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "common/closure_queue.h"
 #include "common/worker_pool.h"
@@ -12,6 +13,7 @@ class AirQualityPane;
 class CalendarProfilePane;
 class ColocationPane;
 struct ReferenceOptions;
+struct CorrectionProfile;
 class LogChart;
 class HistoryModel;
 class QAction;
@@ -34,6 +36,8 @@ public:
     // Opens the co-location pane on the reference at `path`, once the history is read.
     void compare_with_reference(const QString& path, const ReferenceOptions& options);
     ColocationPane* colocation() const { return colocation_; }
+    // Offers "Corrected" beside ATM and STD, with the profile at `path` (chosen at once).
+    void load_correction_profile(const QString& path);
 
     HistoryModel* model() const { return model_; }
     // Whether a CSV export is still being written.
@@ -53,6 +57,9 @@ private:
     void choose_export();
     void choose_report();
     void choose_reference();
+    void choose_correction();
+    // The correction the air-quality figures are shown with, if "Corrected" is chosen.
+    std::optional<CorrectionProfile> correction_of_view() const;
     // Shows [from, to] in the chart of the readings.
     void show_readings(double from_secs, double to_secs);
     void write_csv_in_background(const QString& path);

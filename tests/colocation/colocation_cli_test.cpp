@@ -144,6 +144,21 @@ private slots:
         }
         QVERIFY(root.value("note").toString().contains(
             "corrected against Station Mitte (R² 1.00, 2026-01-07)"));
+
+        // The hourly export through the profile: (x − b) / m in the profile's series only, and
+        // the note says so.
+        const QString hourly_csv = dir_.filePath("hourly.csv");
+        run = run_viewer(
+            {"--export", hourly_csv, "--as", "hourly", "--correction", profile, sensor()}, cache());
+        QCOMPARE(run.exit_code, 0);
+        const QList<QByteArray> hours = contents(hourly_csv).split('\n');
+        const QList<QByteArray> first_hour = hours.value(1).split(',');
+        QCOMPARE(first_hour.value(0), "2026-01-05T00:00:00+01:00");
+        QCOMPARE(first_hour.value(5), "14.0");  // STD PM2.5 as measured
+        QCOMPARE(first_hour.value(8), "5.0");   // ATM PM2.5: (14 − 4) / 2
+        QCOMPARE(first_hour.value(9), "5.0");   // ATM PM10: 15 / 3
+        QCOMPARE(hours.value(hours.size() - 2),
+                 "# corrected against Station Mitte (R² 1.00, 2026-01-07)\r");
     }
 
     // A second sensor's logs as the reference: both read alike, and their precision.
