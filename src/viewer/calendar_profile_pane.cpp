@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <limits>
 
+#include "airquality/period_sums.h"
 #include "viewer/air_quality_pane.h"
 #include "viewer/calendar_view.h"
 #include "viewer/episode_list.h"
@@ -67,7 +68,32 @@ void CalendarProfilePane::refresh() {
 void CalendarProfilePane::refresh_episodes() {
     episodes_stale_ = false;
     if (history_ == nullptr) return;
-    episodes_->set_episodes(history_episodes(*history_, figures_->series(), episodes_->threshold(),
-                                             offset_secs_, std::numeric_limits<qint64>::min(),
-                                             std::numeric_limits<qint64>::max()));
+    const std::optional<TimeSpan> span = history_->span();
+    const EpisodeSource source{history_->recordings().size(),
+                               span ? span->first_msecs : 0,
+                               history_->newest(),
+                               figures_->series(),
+                               episodes_->threshold(),
+                               offset_secs_};
+    std::vector<Episode> episodes;
+    qint64 from = std::numeric_limits<qint64>::min();
+    if (source == source_ && span) {
+        // Only the followed recording grew: the episodes that end 30 minutes or more before the
+        // last hour read cannot change, nor join a later one; the rest are found again.
+        episodes = episodes_->episodes();
+        from = standard_period_start(searched_to_ - MSECS_PER_HOUR, EPISODE_INTERVAL_MSECS,
+                                     offset_secs_);
+        if (!episodes.empty() && episodes.back().end_msecs + EPISODE_JOIN_MSECS > from) {
+            from = std::min(from, episodes.back().start_msecs);
+        }
+        while (!episodes.empty() && episodes.back().start_msecs >= from) episodes.pop_back();
+    }
+    for (const Episode& episode :
+         history_episodes(*history_, source.set, source.threshold, offset_secs_, from,
+                          std::numeric_limits<qint64>::max())) {
+        episodes.push_back(episode);
+    }
+    source_ = source;
+    searched_to_ = span ? span->last_msecs : 0;
+    episodes_->set_episodes(std::move(episodes));
 }

@@ -43,5 +43,17 @@ private:
     double from_secs_ = 0;
     double to_secs_ = 0;
     bool episodes_stale_ = true;
+    // What the episodes were found in, to tell when only the followed recording grew.
+    struct EpisodeSource {
+        std::size_t recordings = 0;
+        qint64 first_msecs = 0;
+        const void* newest = nullptr;
+        SeriesSet set = SeriesSet::Atm;
+        double threshold = 0;
+        qint64 offset_secs = 0;
+        bool operator==(const EpisodeSource&) const = default;
+    };
+    EpisodeSource source_;
+    qint64 searched_to_ = 0;  // the newest row when they were found
     QTimer refresh_timer_;
 };

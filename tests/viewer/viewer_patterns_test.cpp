@@ -13,6 +13,7 @@
 #include "viewer/calendar_profile_pane.h"
 #include "viewer/calendar_view.h"
 #include "viewer/episode_list.h"
+#include "viewer/episode_source.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
 #include "viewer/viewer_window.h"
@@ -47,12 +48,14 @@ private slots:
     void initTestCase();
     void calendar_click_shows_that_day();
     void episode_click_shows_its_time();
+    void episodes_follow_a_growing_log();
     void pdf_report_has_the_figures_on_one_page();
     void command_line_mistakes();
 
 private:
     QTemporaryDir dir_;
     QString log_;
+    QList<QByteArray> lines_;  // of the log, header first
 };
 
 void ViewerPatternsTest::initTestCase() {
@@ -63,15 +66,16 @@ void ViewerPatternsTest::initTestCase() {
     log_ = dir_.filePath(QStringLiteral("pm_log_20260701_010000.txt"));
     QFile file(log_);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(log_header_line());
+    lines_ << log_header_line();
     int index = 0;
     for (int minute = 0; minute < (48 + 10) * 60; ++minute) {
         const QDateTime at = DAY0.addSecs(minute * 60);
         const int of_day = minute % (24 * 60);
         const bool episode = of_day >= 18 * 60 && of_day < 18 * 60 + 40;
         const int pm2_5 = episode ? 90 : minute / (24 * 60) == 1 ? 20 : 8;
-        file.write(log_row_line(++index, at, {"1", "2", "3", "4", QString::number(pm2_5), "30"}));
+        lines_ << log_row_line(++index, at, {"1", "2", "3", "4", QString::number(pm2_5), "30"});
     }
+    for (const QByteArray& line : lines_) file.write(line);
 }
 
 void ViewerPatternsTest::calendar_click_shows_that_day() {
@@ -126,6 +130,44 @@ void ViewerPatternsTest::episode_click_shows_its_time() {
     auto* threshold = list->findChild<QDoubleSpinBox*>();
     threshold->setValue(95);
     QCOMPARE(list->table()->topLevelItemCount(), 0);
+}
+
+void ViewerPatternsTest::episodes_follow_a_growing_log() {
+    // The log grows while shown: first to the middle of the second evening's episode, then to
+    // its end and on. The list found bit by bit equals the list found at once.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QFileInfo(log_).fileName());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const int middle = 1 + 24 * 60 + 18 * 60 + 20;  // header, a day, 18:20 of the second
+    for (int i = 0; i < middle; ++i) file.write(lines_[i]);
+    file.flush();
+    ViewerWindow window;
+    window.show();
+    window.open_log(path);
+    EpisodeList* list = window.patterns()->episodes();
+    QTRY_COMPARE_WITH_TIMEOUT(list->table()->topLevelItemCount(), 2, DEADLINE_MS);
+    QCOMPARE(list->episodes().back().minutes(), 20);
+    for (int i = middle; i < middle + 60; ++i) file.write(lines_[i]);
+    file.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(list->episodes().back().minutes(), 40, DEADLINE_MS);
+    for (int i = middle + 60; i < lines_.size(); ++i) file.write(lines_[i]);
+    file.flush();
+    const HistoryModel* model = window.model();
+    QTRY_COMPARE_WITH_TIMEOUT(model->history().rows(), qint64(lines_.size() - 1), DEADLINE_MS);
+    const std::vector<Episode> whole = history_episodes(
+        model->history(), SeriesSet::Atm, DEFAULT_EPISODE_THRESHOLD, model->offset_secs(),
+        std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    const auto same = [&] {
+        const std::vector<Episode>& shown = list->episodes();
+        return shown.size() == whole.size() &&
+               std::equal(shown.begin(), shown.end(), whole.begin(),
+                          [](const Episode& a, const Episode& b) {
+                              return a.start_msecs == b.start_msecs && a.end_msecs == b.end_msecs &&
+                                     a.peak == b.peak && a.mean == b.mean;
+                          });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(same(), DEADLINE_MS);
 }
 
 void ViewerPatternsTest::pdf_report_has_the_figures_on_one_page() {
