@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int PM2_5_ATM = 4;
+
 // Hours from 1 July (standard time) at `mean`, 1 in 5 hours short of the 75 % coverage.
 std::vector<HourlyMeans> make_hours(int count, double first_mean, double later_mean) {
     const qint64 start = QDateTime(QDate(2026, 7, 1), QTime(1, 0)).toMSecsSinceEpoch();
@@ -38,6 +40,7 @@ private slots:
     void show_choice_changes_what_is_drawn();
     void summary_shows_the_figures();
     void window_show_choice_and_summary();
+    void paints_only_what_changes();
     void day_ticks_at_local_midnight_data();
     void day_ticks_at_local_midnight();
 };
@@ -145,6 +148,44 @@ void ViewerAirQualityTest::window_show_choice_and_summary() {
 
     pane->show_choice()->setCurrentIndex(pane->show_choice()->findData(int(ShowMode::Raw)));
     QVERIFY(window.chart()->isVisible());
+}
+
+void ViewerAirQualityTest::paints_only_what_changes() {
+    std::vector<HourlyMeans> hours = make_hours(60, 20, 8);
+    const QList<DailyMeans> days = daily_means_of(hours, 3600);
+    AirQualityChart chart;
+    chart.resize(800, 600);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    const double from = hours.front().start_msecs / 1000.0;
+    const double to = hours.back().start_msecs / 1000.0 + 3600;
+    chart.set_time_range(from, to);
+    chart.show_figures(ShowMode::Hourly, hours, days, SeriesSet::Atm);
+    QSignalSpy painted(&chart, &QCustomPlot::afterReplot);
+    QTRY_VERIFY(!painted.isEmpty());
+    // The first paint lays out the axes' margins: one more once they are known.
+    chart.show_figures(ShowMode::Hourly, hours, days, SeriesSet::Atm);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    // The same figures again, and a change of less than a quarter pixel: nothing to paint.
+    painted.clear();
+    chart.show_figures(ShowMode::Hourly, hours, days, SeriesSet::Atm);
+    hours.back().means[PM2_5_ATM] = *hours.back().means[PM2_5_ATM] + 1e-6;
+    chart.show_figures(ShowMode::Hourly, hours, days, SeriesSet::Atm);
+    // A paint would be queued as a zero-time timer: handled by now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(painted.size(), 0);
+
+    // The newest hour's mean moves: painted. So is a change of what is shown.
+    hours.back().means[PM2_5_ATM] = 40;
+    chart.show_figures(ShowMode::Hourly, hours, days, SeriesSet::Atm);
+    QTRY_COMPARE(painted.size(), 1);
+    chart.show_figures(ShowMode::NowCast, hours, days, SeriesSet::Atm);
+    QTRY_COMPARE(painted.size(), 2);
+    chart.set_time_range(from, to - 3600 * 12);
+    QTRY_COMPARE(painted.size(), 3);
 }
 
 void ViewerAirQualityTest::day_ticks_at_local_midnight_data() {
