@@ -54,6 +54,16 @@ double corrected_value(const CorrectionLine& line, double value) {
     return std::max(0.0, (value - line.intercept) / line.slope);
 }
 
+double corrected_column(const CorrectionProfile& profile, int column, double value) {
+    for (const Pollutant pollutant : POLLUTANTS) {
+        const auto& line = profile.lines[pollutant_index(pollutant)];
+        if (line && column == pollutant_column(profile.series, pollutant)) {
+            return corrected_value(*line, value);
+        }
+    }
+    return value;
+}
+
 void apply_correction(const CorrectionProfile& profile, std::span<HourlyMeans> hours) {
     for (const Pollutant pollutant : POLLUTANTS) {
         const auto& line = profile.lines[pollutant_index(pollutant)];

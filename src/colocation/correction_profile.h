@@ -38,6 +38,9 @@ std::optional<CorrectionProfile> correction_from(const Colocation& colocation,
                                                  const QString& reference, SeriesSet series);
 
 double corrected_value(const CorrectionLine& line, double value);
+// `value` of a series column (as LogRecord::values): corrected where the profile has a line for
+// it, as it is otherwise.
+double corrected_column(const CorrectionProfile& profile, int column, double value);
 
 // Corrects the PM2.5 and PM10 means of the profile's series.
 void apply_correction(const CorrectionProfile& profile, std::span<HourlyMeans> hours);

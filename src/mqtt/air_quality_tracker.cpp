@@ -73,7 +73,8 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
     for (const LogRecord& row : last_minute_) minute.add(row, 0);
     auto minute_mean = [&](int column) -> std::optional<double> {
         if (minute.counts[column] == 0) return std::nullopt;
-        return minute.sums[column] / double(minute.counts[column]);
+        const double mean = minute.sums[column] / double(minute.counts[column]);
+        return correction_ ? corrected_column(*correction_, column, mean) : mean;
     };
     auto series = [&](int first) {
         return QJsonObject{
@@ -89,7 +90,9 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
         const auto found = hours_.find(hour);
         PeriodSums sums;
         sums.start_msecs = hour;
-        return hourly_means(found == hours_.end() ? sums : found->second);
+        HourlyMeans means = hourly_means(found == hours_.end() ? sums : found->second);
+        if (correction_) apply_correction(*correction_, {&means, 1});
+        return means;
     };
     std::vector<HourlyMeans> complete;
     for (int back = MEAN_HOURS; back >= 1; --back) {
@@ -158,6 +161,9 @@ QByteArray AirQualityTracker::take_message(int utc_offset_seconds) {
         {QStringLiteral("valid_hours_24h_pm2_5"), valid_pm2_5},
         {QStringLiteral("valid_hours_24h_pm10"), valid_pm10},
         {QStringLiteral("health"), health},
-        {QStringLiteral("note"), QLatin1String(UNCORRECTED_NOTE)}};
+        {QStringLiteral("corrected"), correction_.has_value()},
+        {QStringLiteral("correction"),
+         correction_ ? QJsonValue(correction_->reference) : QJsonValue::Null},
+        {QStringLiteral("note"), correction_ ? correction_->label() : uncorrected_note()}};
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
 }

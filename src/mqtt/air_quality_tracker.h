@@ -9,6 +9,7 @@
 #include "airquality/period_sums.h"
 #include "airquality/sensor_health.h"
 #include "airquality/series_choice.h"
+#include "colocation/correction_profile.h"
 #include "logfile/log_reader.h"
 
 // The air-quality figures of the air_quality topic, kept up to date row by row with a cost that
@@ -31,6 +32,9 @@ public:
     QByteArray take_message(int utc_offset_seconds);
 
     std::optional<qint64> newest_msecs() const { return newest_msecs_; }
+    // Hours (and the minute's means) of the profile's series are corrected with it from the
+    // next message on; the message says so and names the reference.
+    void set_correction(const std::optional<CorrectionProfile>& profile) { correction_ = profile; }
 
 private:
     SeriesSet set_;
@@ -39,4 +43,5 @@ private:
     std::deque<LogRecord> last_minute_;   // rows of the 60 s up to the newest
     std::map<qint64, PeriodSums> hours_;  // by start, the last 25
     SensorHealthTracker health_;
+    std::optional<CorrectionProfile> correction_;
 };

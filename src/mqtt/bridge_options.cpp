@@ -41,6 +41,8 @@ QString help_text() {
         "  --id ID                name of this sensor in topics and in Home Assistant;\n"
         "                         letters, digits, '_' and '-' (default: the host name)\n"
         "  --series std|atm       the series NowCast and AQI are made of (default atm)\n"
+        "  --correction FILE      correct the figures with a profile saved by quellaris-viewer\n"
+        "                         (--save-correction); its series is the one used\n"
         "  --config FILE          read options from FILE: one long option per line, such as\n"
         "                         \"--broker mqtt://broker.lan\"; '#' starts a comment and\n"
         "                         \"~/\" the home folder; no password\n"
@@ -96,7 +98,7 @@ QString password_refusal() {
 QStringList bridge_value_options() {
     return {QStringLiteral("watch"), QStringLiteral("broker"),        QStringLiteral("cafile"),
             QStringLiteral("user"),  QStringLiteral("password-file"), QStringLiteral("id"),
-            QStringLiteral("series")};
+            QStringLiteral("series"), QStringLiteral("correction")};
 }
 
 namespace {
@@ -124,9 +126,11 @@ BridgeCommand parse_bridge_arguments(const QStringList& arguments,
                                            QStringLiteral("FILE"));
     const QCommandLineOption id(QStringLiteral("id"), {}, QStringLiteral("ID"));
     const QCommandLineOption series(QStringLiteral("series"), {}, QStringLiteral("std|atm"));
+    const QCommandLineOption correction(QStringLiteral("correction"), {}, QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({watch, broker, cafile, user, password_file, id, series, help, version});
+    parser.addOptions(
+        {watch, broker, cafile, user, password_file, id, series, correction, help, version});
     parser.addPositionalArgument(QStringLiteral("FILE"), {}, QStringLiteral("[FILE]"));
 
     if (!parser.parse(arguments)) return UsageError{parser.errorText()};
@@ -137,7 +141,7 @@ BridgeCommand parse_bridge_arguments(const QStringList& arguments,
     }
 
     for (const QCommandLineOption* single :
-         {&watch, &broker, &cafile, &user, &password_file, &id, &series}) {
+         {&watch, &broker, &cafile, &user, &password_file, &id, &series, &correction}) {
         if (parser.values(*single).size() > 1) {
             return UsageError{
                 QStringLiteral("--%1 given more than once").arg(single->names().first())};
@@ -187,6 +191,7 @@ BridgeCommand parse_bridge_arguments(const QStringList& arguments,
         options.password = environment.password;
     }
 
+    options.correction_file = parser.value(correction);
     if (parser.isSet(series)) {
         const std::optional<SeriesSet> set = series_set_from_name(parser.value(series));
         if (!set) {
@@ -241,6 +246,13 @@ std::optional<QString> check_bridge_files(BridgeOptions& options) {
             return QStringLiteral("cannot read CA file %1: %2")
                 .arg(options.ca_file, read_error(ca));
         }
+    }
+
+    if (!options.correction_file.isEmpty()) {
+        auto loaded = load_correction(options.correction_file);
+        if (auto* error = std::get_if<QString>(&loaded)) return *error;
+        options.correction = std::get<CorrectionProfile>(loaded);
+        options.series = options.correction->series;  // the series it was learned for
     }
 
     if (!options.password_file.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "airquality/series_choice.h"
+#include "colocation/correction_profile.h"
 #include "mqtt/broker_address.h"
 
 // Everything the bridge needs to run, as given on its command line and in its environment.
@@ -20,6 +21,8 @@ struct BridgeOptions {
     std::optional<QString> password;
     QString id;
     SeriesSet series = SeriesSet::Atm;  // what NowCast and AQI are made of
+    QString correction_file;            // read by check_bridge_files
+    std::optional<CorrectionProfile> correction;
 };
 
 // What the program runs in, apart from its arguments.

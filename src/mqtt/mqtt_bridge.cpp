@@ -35,6 +35,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, LinePrinter print_line, QOb
       report_(options.broker),
       watcher_(options.watch_folder, options.watch_file),
       air_quality_(options.series) {
+    air_quality_.set_correction(options.correction);
     connection_ = std::make_unique<MqttConnection>(
         settings_for(options), [this](const ConnectionEvent& event) {
             // From the network thread; a bridge that is gone by then drops the event.
