@@ -3,13 +3,15 @@
 #include <QHeaderView>
 #include <QPixmap>
 
+#include "airquality/printed_number.h"
+
 namespace {
 enum Column { NAME, MIN, MEAN, MAX, COLUMN_COUNT };
 const QString NONE = QStringLiteral("–");
 }  // namespace
 
 QString summary_number(const SeriesSummary& summary, double value) {
-    return summary.count == 0 ? NONE : QString::number(value, 'f', 1);
+    return summary.count == 0 ? NONE : printed(value, CONCENTRATION_DECIMALS);
 }
 
 SummaryTable::SummaryTable(QWidget* parent) : QTableWidget(SERIES_COUNT, COLUMN_COUNT, parent) {

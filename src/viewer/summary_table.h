@@ -19,5 +19,5 @@ signals:
     void series_toggled(int column, bool visible);
 };
 
-// "12.3", or "–" when the range holds no value.
+// "12.3" (printed_number.h rounds it), or "–" when the range holds no value.
 QString summary_number(const SeriesSummary& summary, double value);
