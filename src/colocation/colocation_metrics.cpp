@@ -5,6 +5,7 @@
 
 #include "airquality/daily_means.h"
 #include "airquality/period_sums.h"
+#include "airquality/printed_number.h"
 
 QString averaging_key(Averaging averaging) {
     return averaging == Averaging::Hour ? QStringLiteral("1h") : QStringLiteral("24h");
@@ -87,10 +88,7 @@ std::optional<FitMetrics> fit_metrics(std::span<const Pair> pairs) {
     return fit;
 }
 
-double metric_as_printed(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
+double metric_as_printed(double value, int decimals) { return rounded(value, decimals); }
 
 TargetsMet epa_targets(const FitMetrics& fit) {
     const double slope = metric_as_printed(fit.slope, SLOPE_DECIMALS);

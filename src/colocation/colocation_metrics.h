@@ -53,7 +53,8 @@ struct FitMetrics {
 // nullopt with fewer than two pairs, or when the reference never changes (no line fits).
 std::optional<FitMetrics> fit_metrics(std::span<const Pair> pairs);
 
-// The metrics are printed with these decimals, and judged as printed.
+// The metrics are printed with these decimals by the one rounding rule (printed_number.h), and
+// judged as printed.
 double metric_as_printed(double value, int decimals);
 constexpr int SLOPE_DECIMALS = 2;  // slope and R²
 constexpr int ERROR_DECIMALS = 1;  // intercept, RMSE, NRMSE, bias, SD, CV (µg/m³ or %)
