@@ -77,7 +77,10 @@ void AirQualityPane::set_correction(const std::optional<CorrectionProfile>& prof
 void AirQualityPane::apply_series_choice() {
     const std::optional<CorrectionProfile> wanted =
         corrected() ? correction_ : std::optional<CorrectionProfile>();
-    if (wanted.has_value() != figures_.correction().has_value()) {
+    const auto& held = figures_.correction();
+    const bool same = wanted.has_value() == held.has_value() &&
+                      (!wanted || correction_json(*wanted) == correction_json(*held));
+    if (!same) {
         figures_.set_correction(wanted);
         if (history_ != nullptr) figures_.update(*history_);
     }
