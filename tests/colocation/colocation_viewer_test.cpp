@@ -1,9 +1,12 @@
 // The viewer's "Corrected" choice: offered once a profile is loaded, it rates the profile's
 // series and every figure says what it was corrected against; a history read anew keeps it.
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "airquality/period_sums.h"
 #include "viewer/air_quality_pane.h"
+#include "viewer/colocation_pane.h"
 
 class ColocationViewerTest : public QObject {
     Q_OBJECT
@@ -43,6 +46,42 @@ private slots:
         pane.set_correction(std::nullopt);
         QCOMPARE(pane.series_choice()->count(), 2);
         QVERIFY(!pane.corrected());
+    }
+
+    // File > Compare with reference…: the file is read on the pane's worker, the figures shown
+    // on the window's thread; a file that is no reference is said in the pane.
+    void the_pane_compares_in_the_background() {
+        QTemporaryDir dir;
+        const QString reference = dir.filePath("ref.csv");
+        QFile file(reference);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("timestamp,pm25\n");
+        std::vector<HourlyMeans> hours;
+        const qint64 first = QDateTime(QDate(2026, 1, 5), QTime(0, 0)).toMSecsSinceEpoch();
+        for (int i = 0; i < 48; ++i) {
+            const qint64 start = first + i * MSECS_PER_HOUR;
+            const double x = 5 + i % 5 + i / 24;
+            file.write(QDateTime::fromMSecsSinceEpoch(start).toString(Qt::ISODateWithMs).toUtf8() +
+                       ',' + QByteArray::number(x) + '\n');
+            HourlyMeans hour;
+            hour.start_msecs = start;
+            hour.means[4] = 2 * x + 1;
+            hour.valid[4] = true;
+            hours.push_back(hour);
+        }
+        file.close();
+
+        ColocationPane pane;
+        QSignalSpy finished(&pane, &ColocationPane::finished);
+        pane.compare(reference, {}, hours, SeriesSet::Atm, standard_offset_secs());
+        QVERIFY(finished.wait(60'000));
+        QCOMPARE(finished.takeFirst().value(0).toString(), QString());
+        QVERIFY(pane.figures() && pane.figures()->learned);
+        QVERIFY(std::abs(pane.figures()->learned->lines[0]->slope - 2) < 1e-9);
+
+        pane.compare(dir.filePath("none.csv"), {}, hours, SeriesSet::Atm, standard_offset_secs());
+        QVERIFY(finished.wait(60'000));
+        QVERIFY(finished.takeFirst().value(0).toString().endsWith("none.csv: no such file"));
     }
 };
 
