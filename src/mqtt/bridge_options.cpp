@@ -53,7 +53,7 @@ QString help_text() {
         "  quellaris/ID/state          JSON: time, index, std and atm with pm1_0, pm2_5, pm10\n"
         "  quellaris/ID/air_quality    JSON: the minute's means, the hour's coverage, NowCast,\n"
         "                              AQI, 24-hour means and sensor health (uncorrected\n"
-        "                              sensor values, indicative)\n"
+        "                              sensor values, indicative, unless --correction)\n"
         "  quellaris/ID/availability   \"online\", or \"offline\" when the bridge stops or is\n"
         "                              lost (last will)\n"
         "  homeassistant/sensor/quellaris_ID/KEY/config   discovery, one per entity\n"

@@ -26,7 +26,8 @@ QList<QCommandLineOption> colocation_command_line_options() {
         {REFERENCE,
          QStringLiteral("With --as colocation or pairs: the reference to compare with, an OpenAQ "
                         "archive file or another CSV (plain or .gz) of hourly, finer or daily "
-                        "values, or a folder of this program's logs from a second sensor."),
+                        "values, or a folder of this program's logs from a second sensor. "
+                        "Without --export: the window opens with the co-location pane."),
          QStringLiteral("REF")},
         {REF_TIME,
          QStringLiteral("The reference's time column (or DATE,TIME for two), where the header "
