@@ -76,12 +76,23 @@ void RollupLevel::add_to_other_interval(const LogRecord& row, qint64 line_start,
 std::pair<std::size_t, std::size_t> RollupLevel::overlapping(qint64 from_msecs,
                                                              qint64 to_msecs) const {
     const qint64 interval = interval_msecs;
-    const auto first = std::partition_point(
-        buckets.begin(), buckets.end(),
-        [&](const RollupBucket& bucket) { return bucket.start_msecs + interval <= from_msecs; });
-    const auto last = std::partition_point(first, buckets.end(), [&](const RollupBucket& bucket) {
-        return bucket.start_msecs <= to_msecs;
-    });
+    // A view holds most recordings of a history whole, or none of them: those are answered from
+    // the first and the last bucket, without a search through the rest.
+    if (buckets.empty() || to_msecs < buckets.front().start_msecs) return {0, 0};
+    if (buckets.back().start_msecs + interval <= from_msecs) {
+        return {buckets.size(), buckets.size()};
+    }
+    const auto first =
+        buckets.front().start_msecs + interval > from_msecs
+            ? buckets.begin()
+            : std::partition_point(buckets.begin(), buckets.end(), [&](const RollupBucket& bucket) {
+                  return bucket.start_msecs + interval <= from_msecs;
+              });
+    const auto last = buckets.back().start_msecs <= to_msecs
+                          ? buckets.end()
+                          : std::partition_point(first, buckets.end(), [&](const RollupBucket& b) {
+                                return b.start_msecs <= to_msecs;
+                            });
     return {static_cast<std::size_t>(first - buckets.begin()),
             static_cast<std::size_t>(last - buckets.begin())};
 }

@@ -122,6 +122,8 @@ private slots:
     void rollups_match_a_plain_computation_data();
     void rollups_match_a_plain_computation();
     void parts_joined_match_the_whole();
+    void overlapping_buckets_of_a_range_data();
+    void overlapping_buckets_of_a_range();
     void spacing_and_gap_threshold();
     void large_arrays_keep_their_contents();
     void cache_gives_back_what_was_stored();
@@ -220,6 +222,37 @@ void LogRollupsTest::parts_joined_match_the_whole() {
     QCOMPARE(joined.spacing.interval_msecs(), qint64(1000));
     for (const RollupLevel& level : joined.levels) compare_level(level, rows, offset);
     QCOMPARE(health.save(), plain_health(path));
+}
+
+void LogRollupsTest::overlapping_buckets_of_a_range_data() {
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    // Buckets of 10 ms starting at 100, 120, 130 and 160.
+    QTest::newRow("before all") << qint64(0) << qint64(99) << 0 << 0;
+    QTest::newRow("after all") << qint64(170) << qint64(900) << 4 << 4;
+    QTest::newRow("all of them") << qint64(0) << qint64(900) << 0 << 4;
+    QTest::newRow("inside the first") << qint64(105) << qint64(106) << 0 << 1;
+    QTest::newRow("end of one to start of another") << qint64(109) << qint64(130) << 0 << 3;
+    QTest::newRow("in a hole") << qint64(145) << qint64(150) << 3 << 3;
+    QTest::newRow("from the middle on") << qint64(125) << qint64(900) << 1 << 4;
+    QTest::newRow("up to the middle") << qint64(0) << qint64(125) << 0 << 2;
+}
+
+void LogRollupsTest::overlapping_buckets_of_a_range() {
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    RollupLevel level;
+    level.interval_msecs = 10;
+    for (const qint64 start : {100, 120, 130, 160}) {
+        RollupBucket bucket;
+        bucket.start_msecs = start;
+        level.buckets.push_back(bucket);
+    }
+    const auto [first, last] = level.overlapping(from, to);
+    QTEST(int(first), "first");
+    QTEST(int(last), "last");
 }
 
 void LogRollupsTest::spacing_and_gap_threshold() {
