@@ -19,6 +19,7 @@ struct Episode {
     qint64 end_msecs = 0;    // its last interval's end
     double peak = 0;         // the highest 1-minute mean inside it
     double mean = 0;         // of all values from start to end
+    bool operator==(const Episode&) const = default;
     qint64 minutes() const { return (end_msecs - start_msecs) / 60'000; }
     // µg/m³·h: the mean times the length in hours.
     double exposure() const {

@@ -47,6 +47,9 @@ EpisodeList::EpisodeList(QWidget* parent)
 double EpisodeList::threshold() const { return threshold_->value(); }
 
 void EpisodeList::set_episodes(std::vector<Episode> episodes) {
+    // Following refreshes the list every second; rebuilding an unchanged one would cost a year's
+    // worth of items and lose the reader's scroll position.
+    if (episodes == episodes_) return;
     episodes_ = std::move(episodes);
     table_->clear();
     QList<QTreeWidgetItem*> items;
