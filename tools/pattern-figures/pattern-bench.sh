@@ -7,16 +7,10 @@
 # The year takes about 1.5 GB; WORK_FOLDER keeps it for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-root=$PWD
-build=${BUILD_DIR:-build-measure}
-type=()
-[[ -f $build/CMakeCache.txt ]] || type=(-DCMAKE_BUILD_TYPE=Release)
-cmake -S . -B "$build" -G Ninja "${type[@]}" -DQUELLARIS_BUILD_MEASUREMENTS=ON >/dev/null
-cmake --build "$build" --target quellaris-log-gen quellaris-viewer quellaris-pattern-figures \
-  >/dev/null
-gen=$root/$build/tools/log-gen/quellaris-log-gen
-viewer=$root/$build/src/viewer/quellaris-viewer
-figures=$root/$build/tools/pattern-figures/quellaris-pattern-figures
+source tools/bench-common.sh
+bench_build quellaris-log-gen quellaris-viewer quellaris-pattern-figures
+viewer=$bench_dir/src/viewer/quellaris-viewer
+figures=$bench_dir/tools/pattern-figures/quellaris-pattern-figures
 
 work=${1:-}
 if [[ -z $work ]]; then
@@ -26,14 +20,7 @@ fi
 export XDG_CACHE_HOME=$work/cache
 export TZ=${TZ:-Europe/Berlin}
 year=$work/year-days
-if [[ ! -s $year/pm_log_20251231_000000.txt ]]; then
-  mkdir -p "$year"
-  for day in $(seq 0 364); do
-    date=$(date -d "2025-01-01 +$day days" +%Y-%m-%d)
-    "$gen" --rows 86400 --start "${date}T00:00:00" \
-      "$year/pm_log_$(date -d "$date" +%Y%m%d)_000000.txt" >/dev/null
-  done
-fi
+bench_year_days "$year"
 # The first run fills the cache; the figures are those of the second.
 "$figures" "$year" >/dev/null
 "$figures" "$year"

@@ -9,17 +9,11 @@
 # The histories take about 3 GB; WORK_FOLDER keeps them for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-root=$PWD
-build=${BUILD_DIR:-build-measure}
-# A new build folder is a Release build; an existing one keeps its type.
-type=()
-[[ -f $build/CMakeCache.txt ]] || type=(-DCMAKE_BUILD_TYPE=Release)
-cmake -S . -B "$build" -G Ninja "${type[@]}" -DQUELLARIS_BUILD_MEASUREMENTS=ON >/dev/null
-cmake --build "$build" --target quellaris-log-gen quellaris-viewer quellaris-viewer-timing \
-  -j"$(nproc)" >/dev/null
-gen=$root/$build/tools/log-gen/quellaris-log-gen
-viewer=$root/$build/src/viewer/quellaris-viewer
-timing=$root/$build/tools/viewer-timing/quellaris-viewer-timing
+source tools/bench-common.sh
+bench_build quellaris-log-gen quellaris-viewer quellaris-viewer-timing
+gen=$bench_dir/tools/log-gen/quellaris-log-gen
+viewer=$bench_dir/src/viewer/quellaris-viewer
+timing=$bench_dir/tools/viewer-timing/quellaris-viewer-timing
 
 work=${1:-}
 if [[ -z $work ]]; then
@@ -46,14 +40,7 @@ if [[ ! -s $year_one ]]; then
   mkdir -p "$work/year-one"
   "$gen" --rows 31536000 --start 2025-01-01T00:00:00 "$year_one" >/dev/null
 fi
-if [[ ! -s $year_days/pm_log_20251231_000000.txt ]]; then
-  mkdir -p "$year_days"
-  for day in $(seq 0 364); do
-    date=$(date -d "2025-01-01 +$day days" +%Y-%m-%d)
-    "$gen" --rows 86400 --start "${date}T00:00:00" \
-      "$year_days/pm_log_$(date -d "$date" +%Y%m%d)_000000.txt" >/dev/null
-  done
-fi
+bench_year_days "$year_days"
 echo "month: $(stat -c %s "$month") bytes; year as one file: $(stat -c %s "$year_one") bytes;" \
   "year as 365 files: $(du -sb "$year_days" | cut -f1) bytes"
 
