@@ -2,6 +2,7 @@
 // series and every figure says what it was corrected against; a history read anew keeps it.
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 #include "airquality/period_sums.h"
@@ -13,6 +14,12 @@ class ColocationViewerTest : public QObject {
 private slots:
     void corrected_choice() {
         AirQualityPane pane;
+        // In the window its widgets belong to the window's layout; here to a plain parent.
+        QWidget holder;
+        for (QWidget* widget : std::initializer_list<QWidget*>{
+                 pane.show_choice(), pane.series_choice(), pane.chart(), pane.summary()}) {
+            widget->setParent(&holder);
+        }
         QCOMPARE(pane.series_choice()->count(), 2);
         QCOMPARE(pane.figures().note(), "uncorrected sensor values, indicative");
 
