@@ -102,13 +102,10 @@ void FiguresCrossCheckTest::write_recording(qint64 first_msecs, qint64 end_msecs
 
 QString FiguresCrossCheckTest::export_to(const QString& name, const QString& kind) {
     const QString out = dir_.filePath(name);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.filePath(QStringLiteral("cache")));
-    environment.remove(QStringLiteral("DISPLAY"));
-    const ProgramRun run = run_program(
+    const ProgramRun run = run_headless(
         QStringLiteral(QUELLARIS_VIEWER_EXE),
         {"--export", out, "--as", kind, "--from", from_text_, "--to", to_text_, folder_},
-        environment);
+        dir_.filePath(QStringLiteral("cache")));
     if (run.exit_code != 0) qWarning() << run.exit_code << run.err;
     return out;
 }

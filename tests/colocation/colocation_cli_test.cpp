@@ -18,11 +18,7 @@ int reference_at(int hour) { return 5 + hour % 7 + hour / 24; }
 QString number(int value) { return QString::number(value); }
 
 ProgramRun run_viewer(const QStringList& arguments, const QString& cache) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    return run_program(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, environment);
+    return run_headless(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, cache);
 }
 
 QByteArray contents(const QString& path) {

@@ -20,3 +20,13 @@ ProgramRun run_program(const QString& program, const QStringList& arguments,
     run.err = process.errors();
     return run;
 }
+
+ProgramRun run_headless(const QString& program, const QStringList& arguments,
+                        const QString& cache_home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache_home);
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return run_program(program, arguments, environment);
+}

@@ -15,3 +15,8 @@ struct ProgramRun {
 ProgramRun run_program(
     const QString& program, const QStringList& arguments,
     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// Runs a program as it runs without a window: no display and no platform asked for, so it chooses
+// its own, with its rollup cache in `cache_home`.
+ProgramRun run_headless(const QString& program, const QStringList& arguments,
+                        const QString& cache_home);

@@ -12,11 +12,7 @@
 namespace {
 
 ProgramRun run_viewer(const QStringList& arguments, const QString& cache) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    return run_program(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, environment);
+    return run_headless(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, cache);
 }
 
 QStringList lines_of(const QString& path) {

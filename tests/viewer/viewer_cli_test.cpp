@@ -14,19 +14,9 @@ namespace {
 
 QString cache_home;
 
-QProcessEnvironment viewer_environment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Rollups of the test's recordings are kept in the test's own cache.
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache_home);
-    // The export must choose its own platform: no display, no platform asked for.
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    return environment;
-}
-
+// Rollups of the test's recordings are kept in the test's own cache.
 ProgramRun run_viewer(const QStringList& arguments) {
-    return run_program(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, viewer_environment());
+    return run_headless(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, cache_home);
 }
 
 QByteArray rows_from(int first_index, const QDateTime& start, int count) {
@@ -226,11 +216,11 @@ void ViewerCliTest::unwritable_output_keeps_the_old_file() {
         const QByteArray old_content(100, 'x');
         write(out, old_content);
         reason = QStringLiteral("File too large");
-        run = run_program(
+        run = run_headless(
             QStringLiteral("/bin/bash"),
             {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""),
              QStringLiteral(QUELLARIS_VIEWER_EXE), QStringLiteral("--export"), out, log_},
-            viewer_environment());
+            cache_home);
         QCOMPARE(read_all(out), old_content);
     }
     QCOMPARE(run.exit_code, 1);

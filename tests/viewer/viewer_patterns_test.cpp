@@ -26,11 +26,7 @@ constexpr int DEADLINE_MS = 60'000;
 const QDateTime DAY0 = QDateTime(QDate(2026, 7, 1), QTime(1, 0));
 
 ProgramRun run_viewer(const QStringList& arguments, const QString& cache) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    return run_program(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, environment);
+    return run_headless(QStringLiteral(QUELLARIS_VIEWER_EXE), arguments, cache);
 }
 
 QString run_tool(const QString& tool, const QStringList& arguments) {
