@@ -17,10 +17,8 @@
 class AirQualityFigures {
 public:
     // Brings the hours and days up to date with `history`.
+    // Hours and days are counted in the standard offset in force at their time.
     void update(const History& history);
-    // Hours and days are counted in the standard offset in force at their time, whatever
-    // offset a caller holds.
-    void update(const History& history, qint64 /*offset_secs*/) { update(history); }
     // Forgets the hours and days; a correction stays.
     void clear();
     // Hours are corrected with `profile` from now on (read again at the next update); none:
@@ -45,10 +43,6 @@ public:
 
     // Every figure of the summary for [from, to].
     AirQualityReport report(qint64 from_msecs, qint64 to_msecs, SeriesSet set) const;
-    AirQualityReport report(qint64 from_msecs, qint64 to_msecs, SeriesSet set,
-                            qint64 /*offset_secs*/) const {
-        return report(from_msecs, to_msecs, set);
-    }
 
 private:
     void read_all(const History& history);

@@ -40,7 +40,7 @@ std::variant<Reference, ExportFailure> load_reference(const ColocationOptions& o
     HistoryModel model;
     if (auto failure = load_for_export(model, options.reference_path)) return *failure;
     AirQualityFigures figures;
-    figures.update(model.history(), offset_secs);
+    figures.update(model.history());
     Reference reference;
     reference.data.kind = ReferenceKind::Logs;
     reference.data.name = info.fileName();
@@ -84,7 +84,7 @@ std::optional<ExportFailure> run_colocation_export(const ViewerOptions& options,
     Reference& reference = std::get<Reference>(loaded);
 
     AirQualityFigures figures;
-    figures.update(model.history(), offset);
+    figures.update(model.history());
     const auto first =
         options.from ? standard_period_start(qRound64(*options.from * 1000), MSECS_PER_DAY, offset)
                      : std::numeric_limits<qint64>::min();

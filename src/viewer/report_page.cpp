@@ -50,7 +50,7 @@ ReportPage make_report_page(const History& history, const AirQualityFigures& fig
     page.offset_secs = offset_secs;
     page.set = set;
     page.pm2_5 =
-        figures.report(from_msecs, to_msecs, set, offset_secs).summary.of(Pollutant::Pm2_5);
+        figures.report(from_msecs, to_msecs, set).summary.of(Pollutant::Pm2_5);
     const std::span<const HourlyMeans> hours = figures.range(from_msecs, to_msecs);
     page.days = calendar_days(figures.days_of(from_msecs, to_msecs), set, offset_secs);
     page.hours_all = hour_of_day_profile(hours, set, offset_secs);

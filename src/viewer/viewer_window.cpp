@@ -419,7 +419,7 @@ void ViewerWindow::compare_with_reference(const QString& path, const ReferenceOp
     if (colocation_ == nullptr) colocation_ = new ColocationPane(this);
     // The sensor's own hours, uncorrected: the comparison is what a correction is learned from.
     AirQualityFigures figures;
-    figures.update(model_->history(), model_->offset_secs());
+    figures.update(model_->history());
     colocation_->compare(path, options,
                          std::vector<HourlyMeans>(figures.hours().begin(), figures.hours().end()),
                          air_quality_->series(), model_->offset_secs());

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
 
     const qint64 offset = model.offset_secs();
     AirQualityFigures figures;
-    figures.update(model.history(), offset);
+    figures.update(model.history());
     const std::span<const HourlyMeans> hours = figures.hours();
     std::size_t kept = 0;
     const double calendar =
