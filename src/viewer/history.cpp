@@ -62,6 +62,7 @@ void History::recording_grew(const HistoryRecording& recording, bool had_rows) {
 }
 
 void History::arrange() {
+    ++changes_;
     // Recordings without rows yet sort by name (which holds their start) after the rest.
     std::stable_sort(recordings_.begin(), recordings_.end(), [](const auto& a, const auto& b) {
         if (a->has_rows() != b->has_rows()) return a->has_rows();

@@ -45,6 +45,11 @@ public:
     // After rows were added to a recording (`had_rows`: it held some before): keeps the order
     // and the lanes right.
     void recording_grew(const HistoryRecording& recording, bool had_rows);
+    // Rows were added to a recording before the last interval it held (its clock was set back).
+    void rows_placed_earlier() { ++changes_; }
+    // Counts every change but rows added to a recording from its last interval on: what was
+    // drawn or summed of the rest stays right while this stays the same.
+    quint64 changes() const { return changes_; }
 
     int lane_count() const { return lane_count_; }
     // From the first row of any recording to the last; nullopt while there are no rows.
@@ -69,6 +74,7 @@ private:
     int lane_count_ = 0;
     QStringList overlapping_;
     QString current_;
+    quint64 changes_ = 0;
 };
 
 // Gives each recording, in the order they start, the first lane whose last recording ended

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <algorithm>
 
 #include "airquality/rollup_cache.h"
 #include "logfile/log_folder.h"
@@ -171,6 +172,12 @@ void HistoryModel::on_followed_rows(const QList<LogRecord>& rows) {
     HistoryRecording* recording = history_.find(followed_);
     if (recording == nullptr) return;
     const bool had_rows = recording->has_rows();
+    const auto& minutes = recording->rollups.level(RollupResolution::Minute).buckets;
+    if (!minutes.empty() && std::any_of(rows.begin(), rows.end(), [&](const LogRecord& row) {
+            return row.msecs_since_epoch < minutes.back().start_msecs;
+        })) {
+        history_.rows_placed_earlier();
+    }
     append_rows(recording->rollups, recording->health, rows, follower_->row_lines());
     recording->end_offset = follower_->consumed_bytes();
     history_.recording_grew(*recording, had_rows);

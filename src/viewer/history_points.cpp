@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "logfile/log_file_reader.h"
@@ -62,17 +63,91 @@ PlotSpan span_of(const RollupBucket& bucket) {
     return span;
 }
 
-void add_rollup(const HistoryRecording& recording, RollupResolution resolution, qint64 from,
-                qint64 to, EnvelopeBuilder& line) {
-    const RollupLevel& level = recording.rollups.level(resolution);
-    const auto [first, last] = buckets_around(level, from, to);
+// Lines being drawn, one per lane: the points so far, and each builder with its column in hand.
+struct Drawing {
+    Drawing(int lane_count, double from, double to, int columns)
+        : lanes(static_cast<std::size_t>(lane_count)) {
+        lines.reserve(lanes.size());
+        for (LanePoints& lane : lanes) lines.emplace_back(from, to, columns, lane);
+    }
+    Drawing(const Drawing& other) : lanes(other.lanes), lines(other.lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) lines[i].write_to(lanes[i]);
+    }
+    Drawing& operator=(const Drawing&) = delete;
+
+    std::vector<LanePoints> finished() && {
+        for (EnvelopeBuilder& line : lines) line.finish();
+        return std::move(lanes);
+    }
+
+    std::vector<LanePoints> lanes;
+    std::vector<EnvelopeBuilder> lines;
+};
+
+// The newest recording, when no recording after it shows in [from, to]: the one whose rows are
+// followed, and the last one a drawing or a summary goes through.
+std::optional<std::size_t> newest_drawn_last(const History& history, qint64 from, qint64 to) {
+    const HistoryRecording* newest = history.newest();
+    const auto& recordings = history.recordings();
+    for (std::size_t i = recordings.size(); i-- > 0;) {
+        if (!overlaps(*recordings[i], from, to)) continue;
+        if (recordings[i].get() == newest) return i;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Where a pass through the recordings stood: in recording `recording`, at interval `bucket` of
+// its window, which starts at `first`.
+struct Position {
+    std::size_t recording = 0;
+    std::size_t bucket = 0;
+    std::size_t first = 0;
+};
+
+// Adds the intervals from `begin` on of the window [first, last) of `level`; the line breaks
+// where the rows paused for longer than the recording's gap. Before interval `mark` (when in
+// [begin, last)) `at_mark` is called.
+template <typename AtMark>
+void add_buckets(const HistoryRecording& recording, const RollupLevel& level, std::size_t first,
+                 std::size_t begin, std::size_t last, EnvelopeBuilder& line, std::size_t mark,
+                 AtMark&& at_mark) {
     const qint64 gap = gap_of(recording);
-    for (std::size_t i = first; i < last; ++i) {
+    for (std::size_t i = begin; i < last; ++i) {
+        if (i == mark) at_mark();
         const RollupBucket& bucket = level.buckets[i];
         if (i > first && bucket.first_row_msecs() - level.buckets[i - 1].last_row_msecs() > gap) {
             line.gap();
         }
         line.add(span_of(bucket));
+    }
+}
+
+// Draws the rollups of the recordings from `start` on (the first interval of a recording, or
+// one within it). When `keep` is given and the newest recording is drawn last, `keep` is called
+// with the drawing and the position just before that recording's last interval in view.
+void draw_rollups(const History& history, RollupResolution resolution, qint64 from, qint64 to,
+                  Position start, bool within, Drawing& drawing,
+                  const std::function<void(const Drawing&, const Position&)>& keep) {
+    const auto& recordings = history.recordings();
+    const std::optional<std::size_t> newest = keep ? newest_drawn_last(history, from, to)
+                                                   : std::nullopt;
+    for (std::size_t r = start.recording; r < recordings.size(); ++r) {
+        const HistoryRecording& recording = *recordings[r];
+        if (!overlaps(recording, from, to)) continue;
+        EnvelopeBuilder& line = drawing.lines[static_cast<std::size_t>(recording.lane)];
+        const RollupLevel& level = recording.rollups.level(resolution);
+        auto [first, last] = buckets_around(level, from, to);
+        std::size_t begin = first;
+        if (within && r == start.recording) {
+            first = start.first;
+            begin = start.bucket;
+        } else {
+            line.gap();
+        }
+        const std::size_t mark = newest == r && last > first ? last - 1 : last;
+        add_buckets(recording, level, first, begin, last, line, mark,
+                    [&] { keep(drawing, Position{r, mark, first}); });
     }
 }
 
@@ -90,7 +165,7 @@ void add_raw(const HistoryRecording& recording, const RawRows& rows, EnvelopeBui
 }  // namespace
 
 EnvelopeBuilder::EnvelopeBuilder(double from, double to, int columns, LanePoints& out)
-    : from_(from), scale_(columns / std::max(to - from, 1e-3)), columns_(columns), out_(out) {}
+    : from_(from), scale_(columns / std::max(to - from, 1e-3)), columns_(columns), out_(&out) {}
 
 int EnvelopeBuilder::column_of(double at) const {
     const double column = std::floor((at - from_) * scale_);
@@ -117,13 +192,13 @@ void EnvelopeBuilder::add(const PlotSpan& span) {
 void EnvelopeBuilder::gap() {
     flush();
     // Nothing to break before the first point, and one break is enough.
-    if (out_.keys.empty()) return;
-    if (std::all_of(out_.values.begin(), out_.values.end(),
+    if (out_->keys.empty()) return;
+    if (std::all_of(out_->values.begin(), out_->values.end(),
                     [](const std::vector<double>& v) { return std::isnan(v.back()); })) {
         return;
     }
-    out_.keys.push_back(out_.keys.back());
-    for (auto& values : out_.values) values.push_back(NaN);
+    out_->keys.push_back(out_->keys.back());
+    for (auto& values : out_->values) values.push_back(NaN);
 }
 
 void EnvelopeBuilder::finish() { flush(); }
@@ -131,15 +206,15 @@ void EnvelopeBuilder::finish() { flush(); }
 void EnvelopeBuilder::flush() {
     if (!pending_) return;
     pending_ = false;
-    out_.keys.push_back(current_.first);
-    for (int s = 0; s < SERIES_COUNT; ++s) out_.values[s].push_back(current_.lows[s]);
+    out_->keys.push_back(current_.first);
+    for (int s = 0; s < SERIES_COUNT; ++s) out_->values[s].push_back(current_.lows[s]);
     bool spread = current_.last > current_.first;
     for (int s = 0; s < SERIES_COUNT && !spread; ++s) {
         spread = current_.highs[s] != current_.lows[s] && !std::isnan(current_.highs[s]);
     }
     if (!spread) return;
-    out_.keys.push_back(current_.last);
-    for (int s = 0; s < SERIES_COUNT; ++s) out_.values[s].push_back(current_.highs[s]);
+    out_->keys.push_back(current_.last);
+    for (int s = 0; s < SERIES_COUNT; ++s) out_->values[s].push_back(current_.highs[s]);
 }
 
 std::optional<RollupResolution> rollup_for_view(double span_secs, int columns) {
@@ -202,86 +277,87 @@ void RawRowCache::sweep() {
 
 std::vector<LanePoints> history_points(const History& history, double from, double to, int columns,
                                        RawRowCache& raw_rows) {
-    std::vector<LanePoints> lanes(static_cast<std::size_t>(history.lane_count()));
-    std::vector<EnvelopeBuilder> lines;
-    lines.reserve(lanes.size());
-    for (LanePoints& lane : lanes) lines.emplace_back(from, to, columns, lane);
+    Drawing drawing(history.lane_count(), from, to, columns);
     const std::optional<RollupResolution> resolution = rollup_for_view(to - from, columns);
     const qint64 from_ms = msecs_of(from);
     const qint64 to_ms = msecs_of(to);
     // Recordings are in start order, so a lane's line meets its recordings one after another.
-    for (const auto& recording : history.recordings()) {
-        if (!overlaps(*recording, from_ms, to_ms)) continue;
-        EnvelopeBuilder& line = lines[static_cast<std::size_t>(recording->lane)];
-        line.gap();
-        if (resolution) {
-            add_rollup(*recording, *resolution, from_ms, to_ms, line);
-        } else {
+    if (resolution) {
+        draw_rollups(history, *resolution, from_ms, to_ms, {}, false, drawing, {});
+    } else {
+        for (const auto& recording : history.recordings()) {
+            if (!overlaps(*recording, from_ms, to_ms)) continue;
+            EnvelopeBuilder& line = drawing.lines[static_cast<std::size_t>(recording->lane)];
+            line.gap();
             const auto [begin, end] = raw_byte_range(*recording, from_ms, to_ms);
             add_raw(*recording, raw_rows.rows(recording->path, begin, end), line);
         }
     }
-    for (EnvelopeBuilder& line : lines) line.finish();
     raw_rows.sweep();
-    return lanes;
+    return std::move(drawing).finished();
 }
 
-std::array<SeriesSummary, SERIES_COUNT> summarize_history(const History& history, double from,
-                                                          double to, int columns,
-                                                          RawRowCache& raw_rows) {
-    struct Totals {
-        qint64 count = 0;
-        double sum = 0;
-        double min = std::numeric_limits<double>::infinity();
-        double max = -std::numeric_limits<double>::infinity();
+struct FollowedPoints::Resume {
+    // What it was drawn for.
+    double from = 0;
+    double to = 0;
+    int columns = 0;
+    RollupResolution resolution = RollupResolution::Minute;
+    quint64 changes = 0;
+    const HistoryRecording* newest = nullptr;
+    // Where it stood, and what it had drawn by then.
+    Position position;
+    Drawing drawing;
+};
+
+FollowedPoints::FollowedPoints() = default;
+FollowedPoints::~FollowedPoints() = default;
+
+std::vector<LanePoints> FollowedPoints::points(const History& history, double from, double to,
+                                               int columns, RawRowCache& raw_rows) {
+    const std::optional<RollupResolution> resolution = rollup_for_view(to - from, columns);
+    std::unique_ptr<Resume> kept = std::move(resume_);
+    if (!resolution) return history_points(history, from, to, columns, raw_rows);
+    const bool goes_on = kept && kept->from == from && kept->to == to &&
+                         kept->columns == columns && kept->resolution == *resolution &&
+                         kept->changes == history.changes() && kept->newest == history.newest();
+    Drawing drawing = goes_on ? Drawing(kept->drawing) : Drawing(history.lane_count(), from, to, columns);
+    const auto keep = [&](const Drawing& at, const Position& position) {
+        resume_ = std::unique_ptr<Resume>(new Resume{from, to, columns, *resolution,
+                                                     history.changes(), history.newest(),
+                                                     position, at});
     };
-    std::array<Totals, SERIES_COUNT> totals;
-    const qint64 from_ms = msecs_of(from);
-    const qint64 to_ms = msecs_of(to);
-    int level = 0;
-    for (; level < ROLLUP_LEVELS - 1; ++level) {
-        std::size_t buckets = 0;
-        for (const auto& recording : history.recordings()) {
-            const auto [first, last] = recording->rollups.levels[level].overlapping(from_ms, to_ms);
-            buckets += last - first;
-        }
-        if (buckets <= SUMMARY_BUCKETS) break;
+    draw_rollups(history, *resolution, msecs_of(from), msecs_of(to),
+                 goes_on ? kept->position : Position{}, goes_on, drawing, keep);
+    raw_rows.sweep();
+    return std::move(drawing).finished();
+}
+
+namespace {
+
+// The values of each series a summary has met so far.
+struct Totals {
+    qint64 count = 0;
+    double sum = 0;
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+
+    void add(double value) {
+        ++count;
+        sum += value;
+        min = std::min(min, value);
+        max = std::max(max, value);
     }
-    // The rows themselves when the chart draws them: their cache is filled already.
-    const bool rows_drawn = !rollup_for_view(to - from, columns) && level == 0;
-    for (const auto& recording : history.recordings()) {
-        if (!overlaps(*recording, from_ms, to_ms)) continue;
-        if (rows_drawn) {
-            const auto [begin, end] = raw_byte_range(*recording, from_ms, to_ms);
-            const RawRows& rows = raw_rows.rows(recording->path, begin, end);
-            for (std::size_t i = 0; i < rows.seconds.size(); ++i) {
-                if (rows.seconds[i] < from || rows.seconds[i] > to) continue;
-                for (int s = 0; s < SERIES_COUNT; ++s) {
-                    const double value = rows.values[s][i];
-                    if (std::isnan(value)) continue;
-                    Totals& t = totals[s];
-                    ++t.count;
-                    t.sum += value;
-                    t.min = std::min(t.min, value);
-                    t.max = std::max(t.max, value);
-                }
-            }
-            continue;
-        }
-        const RollupLevel& rollup = recording->rollups.levels[level];
-        const auto [first, last] = rollup.overlapping(from_ms, to_ms);
-        for (std::size_t i = first; i < last; ++i) {
-            const RollupBucket& bucket = rollup.buckets[i];
-            for (int s = 0; s < SERIES_COUNT; ++s) {
-                if (bucket.counts[s] == 0) continue;
-                Totals& t = totals[s];
-                t.count += bucket.counts[s];
-                t.sum += bucket.sums[s];
-                t.min = std::min(t.min, double(bucket.mins[s]));
-                t.max = std::max(t.max, double(bucket.maxs[s]));
-            }
-        }
+    void add(const RollupBucket& bucket, int series) {
+        count += bucket.counts[series];
+        sum += bucket.sums[series];
+        min = std::min(min, double(bucket.mins[series]));
+        max = std::max(max, double(bucket.maxs[series]));
     }
+};
+using SeriesTotals = std::array<Totals, SERIES_COUNT>;
+
+std::array<SeriesSummary, SERIES_COUNT> summaries_of(const SeriesTotals& totals) {
     std::array<SeriesSummary, SERIES_COUNT> summaries;
     for (int s = 0; s < SERIES_COUNT; ++s) {
         if (totals[s].count == 0) continue;
@@ -289,4 +365,125 @@ std::array<SeriesSummary, SERIES_COUNT> summarize_history(const History& history
                         totals[s].max};
     }
     return summaries;
+}
+
+// The intervals of `level` of each recording but `except` overlapping [from, to].
+std::size_t buckets_in(const History& history, int level, qint64 from, qint64 to,
+                       const HistoryRecording* except) {
+    std::size_t buckets = 0;
+    for (const auto& recording : history.recordings()) {
+        if (recording.get() == except) continue;
+        const auto [first, last] = recording->rollups.levels[level].overlapping(from, to);
+        buckets += last - first;
+    }
+    return buckets;
+}
+
+// Adds the intervals of the recordings from `start` on (or from within it) at `level`; when
+// `keep` is given and the newest recording comes last, it is called just before that
+// recording's last interval in [from, to].
+void sum_rollups(const History& history, int level, qint64 from, qint64 to, Position start,
+                 bool within, SeriesTotals& totals,
+                 const std::function<void(const SeriesTotals&, const Position&)>& keep) {
+    const auto& recordings = history.recordings();
+    const std::optional<std::size_t> newest =
+        keep ? newest_drawn_last(history, from, to) : std::nullopt;
+    for (std::size_t r = start.recording; r < recordings.size(); ++r) {
+        const RollupLevel& rollup = recordings[r]->rollups.levels[level];
+        auto [first, last] = rollup.overlapping(from, to);
+        if (within && r == start.recording) first = start.bucket;
+        const std::size_t mark = newest == r && last > first ? last - 1 : last;
+        for (std::size_t i = first; i < last; ++i) {
+            if (i == mark) keep(totals, Position{r, i, 0});
+            const RollupBucket& bucket = rollup.buckets[i];
+            for (int s = 0; s < SERIES_COUNT; ++s) {
+                if (bucket.counts[s] > 0) totals[s].add(bucket, s);
+            }
+        }
+    }
+}
+
+// The finest level whose intervals in [from, to] number at most SUMMARY_BUCKETS (the day
+// level whatever their number), counting `newest` apart from the rest: `counted` holds each
+// level's count of the rest as far as known, and is filled in as far as needed.
+int summary_level(const History& history, qint64 from, qint64 to, const HistoryRecording* newest,
+                  std::vector<std::size_t>& counted) {
+    int level = 0;
+    for (; level < ROLLUP_LEVELS - 1; ++level) {
+        if (counted.size() <= static_cast<std::size_t>(level)) {
+            counted.push_back(buckets_in(history, level, from, to, newest));
+        }
+        std::size_t buckets = counted[level];
+        if (newest != nullptr) {
+            const auto [first, last] = newest->rollups.levels[level].overlapping(from, to);
+            buckets += last - first;
+        }
+        if (buckets <= SUMMARY_BUCKETS) break;
+    }
+    return level;
+}
+
+// The rows the chart draws, zoomed in past the finest rollup (their cache is filled already).
+SeriesTotals sum_rows(const History& history, double from, double to, RawRowCache& raw_rows) {
+    SeriesTotals totals;
+    const qint64 from_ms = msecs_of(from);
+    const qint64 to_ms = msecs_of(to);
+    for (const auto& recording : history.recordings()) {
+        if (!overlaps(*recording, from_ms, to_ms)) continue;
+        const auto [begin, end] = raw_byte_range(*recording, from_ms, to_ms);
+        const RawRows& rows = raw_rows.rows(recording->path, begin, end);
+        for (std::size_t i = 0; i < rows.seconds.size(); ++i) {
+            if (rows.seconds[i] < from || rows.seconds[i] > to) continue;
+            for (int s = 0; s < SERIES_COUNT; ++s) {
+                if (!std::isnan(rows.values[s][i])) totals[s].add(rows.values[s][i]);
+            }
+        }
+    }
+    return totals;
+}
+
+}  // namespace
+
+struct FollowedSummary::Resume {
+    // What it was summed for.
+    double from = 0;
+    double to = 0;
+    int columns = 0;
+    quint64 changes = 0;
+    const HistoryRecording* newest = nullptr;
+    std::vector<std::size_t> counted;  // intervals per level of all recordings but the newest
+    int level = 0;
+    // Where it stood, and what it had summed by then.
+    Position position;
+    SeriesTotals totals;
+};
+
+FollowedSummary::FollowedSummary() = default;
+FollowedSummary::~FollowedSummary() = default;
+
+std::array<SeriesSummary, SERIES_COUNT> FollowedSummary::summarize(const History& history,
+                                                                   double from, double to,
+                                                                   int columns,
+                                                                   RawRowCache& raw_rows) {
+    const qint64 from_ms = msecs_of(from);
+    const qint64 to_ms = msecs_of(to);
+    std::unique_ptr<Resume> kept = std::move(resume_);
+    const HistoryRecording* newest = history.newest();
+    const bool same_view = kept && kept->from == from && kept->to == to &&
+                           kept->columns == columns && kept->changes == history.changes() &&
+                           kept->newest == newest;
+    std::vector<std::size_t> counted = same_view ? kept->counted : std::vector<std::size_t>();
+    const int level = summary_level(history, from_ms, to_ms, newest, counted);
+    if (!rollup_for_view(to - from, columns) && level == 0) {
+        return summaries_of(sum_rows(history, from, to, raw_rows));
+    }
+    const bool goes_on = same_view && kept->level == level;
+    SeriesTotals totals = goes_on ? kept->totals : SeriesTotals();
+    const auto keep = [&](const SeriesTotals& at, const Position& position) {
+        resume_ = std::unique_ptr<Resume>(new Resume{from, to, columns, history.changes(), newest,
+                                                     counted, level, position, at});
+    };
+    sum_rollups(history, level, from_ms, to_ms, goes_on ? kept->position : Position{}, goes_on,
+                totals, keep);
+    return summaries_of(totals);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,7 +39,9 @@ public:
     // The line breaks here.
     void gap();
     void finish();
-    bool empty() const { return out_.keys.empty() && !pending_; }
+    bool empty() const { return out_->keys.empty() && !pending_; }
+    // Writes on into `out` from now on: a copy of all it wrote so far, taken with this builder.
+    void write_to(LanePoints& out) { out_ = &out; }
 
 private:
     int column_of(double at) const;
@@ -47,7 +50,7 @@ private:
     double from_;
     double scale_;
     int columns_;
-    LanePoints& out_;
+    LanePoints* out_;
     bool pending_ = false;
     int column_ = 0;
     PlotSpan current_;
@@ -89,6 +92,24 @@ private:
 std::vector<LanePoints> history_points(const History& history, double from, double to, int columns,
                                        RawRowCache& raw_rows);
 
+// history_points() for a chart that draws again as rows are followed. Recordings are drawn one
+// after another, interval by interval; where that stood before the last interval of the last
+// recording drawn is kept. While the view, its columns and the history's recordings stay as
+// they were (History::changes()), and rows are only added from that interval on, the next draw
+// goes on from there: following a row costs the same whatever the history's length. Zoomed in
+// to the rows, everything is drawn again (such a view holds few rows).
+class FollowedPoints {
+public:
+    FollowedPoints();
+    ~FollowedPoints();
+    std::vector<LanePoints> points(const History& history, double from, double to, int columns,
+                                   RawRowCache& raw_rows);
+
+private:
+    struct Resume;
+    std::unique_ptr<Resume> resume_;
+};
+
 // Min, mean and max of one series over a range, from the rollups.
 struct SeriesSummary {
     qint64 count = 0;  // values
@@ -97,9 +118,20 @@ struct SeriesSummary {
     double max = 0;
 };
 
-// Over the intervals of the finest rollup that keeps the work small (a few thousand intervals)
-// overlapping [from, to]; zoomed in past the finest (for a chart `columns` pixels wide), the rows
-// on screen decide.
-std::array<SeriesSummary, SERIES_COUNT> summarize_history(const History& history, double from,
-                                                          double to, int columns,
-                                                          RawRowCache& raw_rows);
+// The summary of each series over [from, to]: over the intervals of the finest rollup that keeps
+// the work small (a few thousand intervals); zoomed in past the finest (for a chart `columns`
+// pixels wide), over the rows on screen. Brought up to date as rows are followed: as
+// FollowedPoints, a pass goes on from where the last one stood before the last interval it
+// summed, while the range and the history's recordings stay as they were.
+class FollowedSummary {
+public:
+    FollowedSummary();
+    ~FollowedSummary();
+    std::array<SeriesSummary, SERIES_COUNT> summarize(const History& history, double from,
+                                                      double to, int columns,
+                                                      RawRowCache& raw_rows);
+
+private:
+    struct Resume;
+    std::unique_ptr<Resume> resume_;
+};

@@ -8,6 +8,7 @@
 
 #include "viewer/export_target.h"
 #include "viewer/local_time_ticker.h"
+#include "viewer/pinned_view.h"
 #include "viewer/plot_outline.h"
 
 namespace {
@@ -215,21 +216,24 @@ QCPRange LogChart::limited(QCPRange range) const {
 }
 
 void LogChart::apply_pin() {
-    QCPRange range = time_range();
+    const QCPRange shown = time_range();
     switch (pin_) {
         case Pin::Whole:
-            range = whole_range();
+            set_time_range(follow_data_end(shown, whole_range(), columns(), false));
             break;
         case Pin::Newest:
-            range = newest_range();
+            set_time_range(follow_data_end(shown, newest_range(), columns(), false));
             break;
-        case Pin::Latest:
-            range = QCPRange(whole_range().upper - pinned_span_, whole_range().upper);
+        case Pin::Latest: {
+            const double end = whole_range().upper;
+            set_time_range(
+                follow_data_end(shown, QCPRange(end - pinned_span_, end), columns(), true));
             break;
+        }
         case Pin::None:
+            set_time_range(shown);
             break;
     }
-    set_time_range(range);
 }
 
 void LogChart::set_time_range(QCPRange range) {
@@ -253,7 +257,7 @@ void LogChart::draw_range(int columns) {
     if (columns <= 0) columns = this->columns();
     std::vector<LanePoints> points;
     if (history_ != nullptr) {
-        points = history_points(*history_, range.lower, range.upper, columns, raw_rows_);
+        points = points_.points(*history_, range.lower, range.upper, columns, raw_rows_);
     }
     for (std::size_t lane = 0; lane < lanes_.size(); ++lane) {
         for (const SeriesInfo& series : series_table()) {

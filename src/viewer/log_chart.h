@@ -19,7 +19,8 @@
 //
 // The view is pinned to the newest data until the user zooms or pans: first to the newest
 // recording; "latest" pins it again at the width shown, "reset view" to the whole history. It
-// never shows less than MIN_SPAN_SECS, nor much more than the history.
+// never shows less than MIN_SPAN_SECS, nor much more than the history. A pinned view follows the
+// data's end a pixel column at a time (pinned_view.h).
 class LogChart : public QCustomPlot {
     Q_OBJECT
 public:
@@ -91,6 +92,7 @@ private:
 
     const History* history_ = nullptr;
     RawRowCache raw_rows_;
+    FollowedPoints points_;
     std::array<Plot, 2> plots_;
     std::vector<std::array<QCPGraph*, SERIES_COUNT>> lanes_;  // one line per series and lane
     std::array<bool, SERIES_COUNT> series_visible_{true, true, true, true, true, true};

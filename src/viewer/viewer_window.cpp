@@ -385,8 +385,9 @@ void ViewerWindow::update_status() {
 
 void ViewerWindow::update_summary() {
     const QCPRange range = chart_->time_range();
-    summary_->show_summaries(summarize_history(model_->history(), range.lower, range.upper,
-                                               chart_->columns(), chart_->raw_rows()));
+    summary_->show_summaries(summary_figures_.summarize(model_->history(), range.lower,
+                                                        range.upper, chart_->columns(),
+                                                        chart_->raw_rows()));
 }
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -8,6 +8,7 @@
 
 #include "common/closure_queue.h"
 #include "common/worker_pool.h"
+#include "viewer/history_points.h"
 
 class AirQualityPane;
 class CalendarProfilePane;
@@ -72,6 +73,7 @@ private:
     HistoryModel* model_;
     LogChart* chart_;
     SummaryTable* summary_;
+    FollowedSummary summary_figures_;
     AirQualityPane* air_quality_;
     CalendarProfilePane* patterns_;
     ColocationPane* colocation_ = nullptr;  // made when first asked for

@@ -1,7 +1,8 @@
 // A folder as a history: what is counted and drawn (the rollups' numbers and the breaks of the
 // line, not pixels) for a table of folders; a recording followed as the monitor appends to it; a
-// recording that starts while the folder is open; a cache that went bad; a load cut short; the
-// chart painted again when, and only when, a followed row changes what it shows.
+// recording that starts while the folder is open; what is drawn and summed while following, next
+// to a fresh pass; a cache that went bad; a load cut short; the chart painted again when, and
+// only when, a followed row changes what it shows.
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -86,6 +87,23 @@ qint64 rows_in_hours(const HistoryRecording& recording) {
     return rows;
 }
 
+// The same points, a break (NaN) matching a break.
+bool same_points(const std::vector<LanePoints>& a, const std::vector<LanePoints>& b) {
+    const auto same = [](const std::vector<double>& x, const std::vector<double>& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](double p, double q) {
+            return p == q || (std::isnan(p) && std::isnan(q));
+        });
+    };
+    if (a.size() != b.size()) return false;
+    for (std::size_t lane = 0; lane < a.size(); ++lane) {
+        if (!same(a[lane].keys, b[lane].keys)) return false;
+        for (int s = 0; s < SERIES_COUNT; ++s) {
+            if (!same(a[lane].values[s], b[lane].values[s])) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Folder)
@@ -99,6 +117,7 @@ private slots:
     void follows_rows_the_monitor_appends();
     void reads_a_shrunk_file_again_from_its_start();
     void picks_up_a_recording_that_starts();
+    void followed_draw_matches_a_fresh_one();
     void bad_cache_is_rebuilt();
     void cancelled_load_reports_nothing();
     void paints_a_followed_row_when_it_shows();
@@ -256,6 +275,75 @@ void ViewerHistoryTest::picks_up_a_recording_that_starts() {
     QCOMPARE(history.lane_count(), 1);
     QCOMPARE(history.newest()->rollups.rows, qint64(3));
     QCOMPARE(history.newest()->rollups.level(RollupResolution::Hour).buckets[0].sums[0], 6.0);
+}
+
+void ViewerHistoryTest::followed_draw_matches_a_fresh_one() {
+    QTemporaryDir home;
+    const QDateTime older = START.addDays(-1);
+    write_file(home.filePath(log_file_name(older)), log_header_line() + rows_text({older, 7200}));
+    const QString path = home.filePath(log_file_name(START));
+    write_file(path, log_header_line() + rows_text({START, 3590}));
+    HistoryModel model;
+    open_and_wait(model, home.path());
+    const History& history = model.history();
+    QCOMPARE(history.recordings().size(), std::size_t(2));
+
+    // Views reaching past the data, as a pinned one does: drawn from minutes, and from hours.
+    struct View {
+        double from;
+        double to;
+        int columns;
+    };
+    const double first = static_cast<double>(older.toSecsSinceEpoch());
+    const std::array<View, 2> views{{{first, first + 3 * 86400.0, 1000},
+                                     {first - 40 * 86400.0, first + 3 * 86400.0, 100}}};
+    std::array<FollowedPoints, 2> drawn;
+    std::array<FollowedSummary, 2> summed;
+    RawRowCache raw_rows;
+    const auto check = [&](const char* step) {
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            const View& view = views[v];
+            const auto points = drawn[v].points(history, view.from, view.to, view.columns, raw_rows);
+            QVERIFY2(!points.empty() && !points[0].keys.empty(), step);
+            QVERIFY2(same_points(points, history_points(history, view.from, view.to, view.columns,
+                                                        raw_rows)),
+                     step);
+            const auto summary =
+                summed[v].summarize(history, view.from, view.to, view.columns, raw_rows);
+            const auto fresh =
+                FollowedSummary().summarize(history, view.from, view.to, view.columns, raw_rows);
+            for (int s = 0; s < SERIES_COUNT; ++s) {
+                QVERIFY2(summary[s].count == fresh[s].count && summary[s].min == fresh[s].min &&
+                             summary[s].mean == fresh[s].mean && summary[s].max == fresh[s].max,
+                         step);
+            }
+            QCOMPARE(summary[0].count, history.rows());
+        }
+    };
+    check("as read");
+
+    int index = 3591;
+    QDateTime at = START.addSecs(3590);
+    // Rows at `at` on, a second apart, with values far from the rest so every change shows.
+    const auto append = [&](int rows, int value) {
+        for (int i = 0; i < rows; ++i) {
+            QVERIFY(append_log_row(path, log_row_line(index++, at, reading_of(value))).row_written);
+            at = at.addSecs(1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(history.rows(), qint64(7200 + index - 1), WAIT_MS);
+    };
+    append(5, 90);  // within the last minute, into the next hour
+    check("rows in the last interval and the next hour");
+    append(130, 2);
+    check("rows over new minutes");
+    at = at.addSecs(600);
+    append(3, 70);
+    check("rows after a pause that breaks the line");
+    const quint64 changes = history.changes();
+    at = at.addSecs(-2 * 3600);
+    append(2, 99);
+    QVERIFY(history.changes() != changes);
+    check("rows placed earlier by a clock set back");
 }
 
 void ViewerHistoryTest::bad_cache_is_rebuilt() {

@@ -1,5 +1,6 @@
 // The viewer's pure parts: reducing spans to pixel columns with gaps kept, choosing the rollup
-// for a zoom, lanes for overlapping recordings, CSV lines, reading the command line.
+// for a zoom, a pinned view following the data's end, lanes for overlapping recordings, CSV
+// lines, reading the command line.
 #include <QtTest/QtTest>
 #include <cmath>
 #include <limits>
@@ -7,6 +8,7 @@
 #include "viewer/csv_export.h"
 #include "viewer/history.h"
 #include "viewer/history_points.h"
+#include "viewer/pinned_view.h"
 #include "viewer/viewer_command_line.h"
 
 namespace {
@@ -64,6 +66,8 @@ private slots:
     void envelope_keeps_extremes_of_a_big_series();
     void rollup_for_view_data();
     void rollup_for_view();
+    void follow_data_end_data();
+    void follow_data_end();
     void lanes_data();
     void lanes();
     void csv_row_data();
@@ -140,6 +144,48 @@ void ViewerLogicTest::rollup_for_view() {
     QFETCH(int, level);
     const std::optional<RollupResolution> chosen = ::rollup_for_view(span_secs, 1000);
     QCOMPARE(chosen ? static_cast<int>(*chosen) : -1, level);
+}
+
+void ViewerLogicTest::follow_data_end_data() {
+    QTest::addColumn<double>("shown_from");
+    QTest::addColumn<double>("shown_to");
+    QTest::addColumn<double>("data_end");
+    QTest::addColumn<bool>("keep_width");
+    QTest::addColumn<double>("expected_from");
+    QTest::addColumn<double>("expected_to");
+    // Wanted: the data from 0 (or the last 1000 s) to its end, on 100 columns; a pixel is 10 s.
+    QTest::newRow("growing: end within the pixel shown past it, view kept")
+        << 0.0 << 1010.0 << 1004.0 << false << 0.0 << 1010.0;
+    QTest::newRow("growing: end on the view's edge, kept")
+        << 0.0 << 1010.0 << 1010.0 << false << 0.0 << 1010.0;
+    QTest::newRow("growing: end past the edge, a pixel ahead again")
+        << 0.0 << 1010.0 << 1011.0 << false << 0.0 << 1021.11;
+    QTest::newRow("growing: asked for again with no new rows, kept")
+        << 0.0 << 1010.0 << 1000.0 << false << 0.0 << 1010.0;
+    QTest::newRow("growing: another start, set afresh")
+        << 5.0 << 1010.0 << 1000.0 << false << 0.0 << 1010.0;
+    QTest::newRow("growing: shown ends before the data, set afresh")
+        << 0.0 << 900.0 << 1000.0 << false << 0.0 << 1010.0;
+    QTest::newRow("sliding: end within the pixel, kept")
+        << 10.0 << 1010.0 << 1003.0 << true << 10.0 << 1010.0;
+    QTest::newRow("sliding: end past the edge, a pixel ahead")
+        << 10.0 << 1010.0 << 1012.0 << true << 22.0 << 1022.0;
+    QTest::newRow("sliding: another width, set afresh")
+        << 0.0 << 1010.0 << 1000.0 << true << 10.0 << 1010.0;
+}
+
+void ViewerLogicTest::follow_data_end() {
+    QFETCH(double, shown_from);
+    QFETCH(double, shown_to);
+    QFETCH(double, data_end);
+    QFETCH(bool, keep_width);
+    QFETCH(double, expected_from);
+    QFETCH(double, expected_to);
+    const QCPRange wanted = keep_width ? QCPRange(data_end - 1000, data_end) : QCPRange(0, data_end);
+    const QCPRange view =
+        ::follow_data_end(QCPRange(shown_from, shown_to), wanted, 100, keep_width);
+    QCOMPARE(view.lower, expected_from);
+    QVERIFY2(std::abs(view.upper - expected_to) < 1e-9, qPrintable(QString::number(view.upper)));
 }
 
 void ViewerLogicTest::lanes_data() {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "logfile/log_file_append.h"
 #include "logfile/log_row.h"
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
     long follow_faults_start = 0;
     int appended = 0;
     QTimer appender;
+    // Each chart's paints while following, by its class name.
+    std::map<QString, int> replots;
 
     const auto finish_follow = [&] {
         const int secs = appended - 1;
@@ -165,6 +168,9 @@ int main(int argc, char** argv) {
             "not counted: %.2f %%), RSS %.0f MB, %ld pages faulted in from disk\n",
             secs, cpu * 100.0 / secs, appending_cpu * 100.0 / secs, status_mb("VmRSS:"),
             major_faults() - follow_faults_start);
+        for (const auto& [name, count] : replots) {
+            std::printf("  %s painted %d times\n", qPrintable(name), count);
+        }
         QApplication::quit();
     };
     NextPaint whole_shown(window.chart(), [&] {
@@ -192,6 +198,11 @@ int main(int argc, char** argv) {
             if (appended == 0) {
                 follow_cpu_start = cpu_seconds();
                 follow_faults_start = major_faults();
+                for (QCustomPlot* plot : window.findChildren<QCustomPlot*>()) {
+                    QObject::connect(plot, &QCustomPlot::afterReplot, &app, [&replots, plot] {
+                        ++replots[QString::fromLatin1(plot->metaObject()->className())];
+                    });
+                }
             }
             ++appended;
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(last + appended * 1000);
