@@ -4,7 +4,6 @@
 
 namespace {
 constexpr int SUMMARY_MS = 200;
-constexpr int REFRESH_MS = 500;
 }  // namespace
 
 AirQualityPane::AirQualityPane(QObject* parent)
@@ -30,8 +29,7 @@ AirQualityPane::AirQualityPane(QObject* parent)
                 if (!setting_range_) emit range_chosen(range.lower, range.upper);
             });
     connect(show_choice_, &QComboBox::currentIndexChanged, this, [this] {
-        // Figures still waiting for their refresh are brought up to date first.
-        if (refresh_timer_.isActive()) {
+        if (waiting_) {
             refresh();
         } else {
             redraw();
@@ -40,9 +38,6 @@ AirQualityPane::AirQualityPane(QObject* parent)
     });
     connect(series_choice_, &QComboBox::currentIndexChanged, this,
             &AirQualityPane::apply_series_choice);
-    refresh_timer_.setSingleShot(true);
-    refresh_timer_.setInterval(REFRESH_MS);
-    connect(&refresh_timer_, &QTimer::timeout, this, &AirQualityPane::refresh);
     summary_timer_.setSingleShot(true);
     summary_timer_.setInterval(SUMMARY_MS);
     connect(&summary_timer_, &QTimer::timeout, this, &AirQualityPane::update_summary);
@@ -90,7 +85,7 @@ void AirQualityPane::apply_series_choice() {
 
 void AirQualityPane::history_changed(qint64 offset_secs) {
     offset_secs_ = offset_secs;
-    if (!refresh_timer_.isActive()) refresh_timer_.start();
+    refresh();
 }
 
 void AirQualityPane::history_reset() {
@@ -99,13 +94,17 @@ void AirQualityPane::history_reset() {
 }
 
 void AirQualityPane::refresh() {
-    refresh_timer_.stop();
+    waiting_ = false;
+    summary_timer_.stop();
     if (history_ != nullptr) figures_.update(*history_);
     redraw();
     update_summary();
 }
 
 void AirQualityPane::view_changed(double from_secs, double to_secs) {
+    // Drawn again as rows come, the view tells of a range it already showed: the figures
+    // follow the rows through history_changed.
+    if (from_secs == from_secs_ && to_secs == to_secs_) return;
     from_secs_ = from_secs;
     to_secs_ = to_secs;
     setting_range_ = true;

@@ -32,9 +32,12 @@ public:
 
     // The history to read; owned by the caller and alive as long as this pane uses it.
     void set_history(const History* history) { history_ = history; }
-    // The history grew or changed (read again within a moment); `offset_secs` is the standard
-    // offset its hours are kept in.
+    // The history grew or changed: the figures are brought up to date now; `offset_secs` is the
+    // standard offset its hours are kept in.
     void history_changed(qint64 offset_secs);
+    // The history changed, and history_changed() follows within a moment; a choice made
+    // meanwhile brings the figures up to date first.
+    void history_waiting() { waiting_ = true; }
     void history_reset();
     // The range shown changed, in seconds since the epoch.
     void view_changed(double from_secs, double to_secs);
@@ -62,6 +65,6 @@ private:
     double from_secs_ = 0;
     double to_secs_ = 0;
     bool setting_range_ = false;
-    QTimer refresh_timer_;  // rows come in bursts: the figures follow at most this often
+    bool waiting_ = false;
     QTimer summary_timer_;
 };

@@ -40,10 +40,11 @@ CalendarProfilePane::CalendarProfilePane(const History* history, const AirQualit
 void CalendarProfilePane::history_changed(qint64 offset_secs) {
     offset_secs_ = offset_secs;
     episodes_stale_ = true;
-    if (!refresh_timer_.isActive()) refresh_timer_.start();
+    refresh();
 }
 
 void CalendarProfilePane::view_changed(double from_secs, double to_secs) {
+    if (from_secs == from_secs_ && to_secs == to_secs_) return;
     from_secs_ = from_secs;
     to_secs_ = to_secs;
     if (figures_->mode() == ShowMode::Profiles && !refresh_timer_.isActive()) {

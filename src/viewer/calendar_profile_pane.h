@@ -24,7 +24,8 @@ public:
     ProfileView* profiles() const { return profiles_; }
     EpisodeList* episodes() const { return episodes_; }
 
-    // The history or its figures changed; `offset_secs` is the standard offset of its hours.
+    // The history or its figures changed: worked out again now; `offset_secs` is the standard
+    // offset of its hours.
     void history_changed(qint64 offset_secs);
     // The range the charts show, in seconds since the epoch (the profiles follow it).
     void view_changed(double from_secs, double to_secs);
@@ -55,5 +56,5 @@ private:
     };
     EpisodeSource source_;
     qint64 searched_to_ = 0;  // the newest row when they were found
-    QTimer refresh_timer_;
+    QTimer refresh_timer_;  // the profiles follow a view being dragged at most this often
 };

@@ -99,10 +99,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
 
     redraw_timer_.setSingleShot(true);
     redraw_timer_.setInterval(REDRAW_MS);
-    connect(&redraw_timer_, &QTimer::timeout, this, [this] {
-        chart_->history_changed();
-        update_status();
-    });
+    connect(&redraw_timer_, &QTimer::timeout, this, &ViewerWindow::bring_up_to_date);
     summary_timer_.setSingleShot(true);
     summary_timer_.setInterval(SUMMARY_MS);
     connect(&summary_timer_, &QTimer::timeout, this, &ViewerWindow::update_summary);
@@ -111,18 +108,23 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     connect(model_, &HistoryModel::progress, progress_, &QProgressBar::setValue);
     connect(model_, &HistoryModel::history_reset, this, &ViewerWindow::on_history_reset);
     connect(model_, &HistoryModel::history_changed, this, [this] {
+        air_quality_->history_waiting();
         if (!redraw_timer_.isActive()) redraw_timer_.start();
     });
-    // The newest recording is drawn the moment it is read: the first thing to see.
+    // The newest recording is drawn the moment it is read: the first thing to see. The
+    // figures follow in the next tick.
     connect(model_, &HistoryModel::newest_ready, this, [this] {
-        redraw_timer_.stop();
         chart_->history_changed();
         update_status();
+        air_quality_->history_waiting();
+        redraw_timer_.start();
     });
     connect(model_, &HistoryModel::loading_finished, this, [this] {
         progress_->hide();
         chart_->history_changed();
         update_status();
+        air_quality_->history_waiting();
+        redraw_timer_.start();
     });
     connect(model_, &HistoryModel::failed, this, &ViewerWindow::on_failed);
     connect(chart_, &LogChart::view_changed, this, [this] {
@@ -130,19 +132,11 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     });
     connect(summary_, &SummaryTable::series_toggled, chart_, &LogChart::set_series_visible);
 
-    const auto history_grew = [this] { air_quality_->history_changed(model_->offset_secs()); };
-    for (const auto signal : {&HistoryModel::history_changed, &HistoryModel::newest_ready,
-                              &HistoryModel::loading_finished}) {
-        connect(model_, signal, air_quality_, history_grew);
-    }
     connect(model_, &HistoryModel::history_reset, air_quality_, &AirQualityPane::history_reset);
     connect(chart_, &LogChart::view_changed, air_quality_, &AirQualityPane::view_changed);
     connect(air_quality_, &AirQualityPane::range_chosen, chart_, &LogChart::show_range);
-    const auto patterns_grew = [this] { patterns_->history_changed(model_->offset_secs()); };
-    for (const auto signal : {&HistoryModel::history_changed, &HistoryModel::newest_ready,
-                              &HistoryModel::loading_finished, &HistoryModel::history_reset}) {
-        connect(model_, signal, patterns_, patterns_grew);
-    }
+    connect(model_, &HistoryModel::history_reset, patterns_,
+            [this] { patterns_->history_changed(model_->offset_secs()); });
     connect(chart_, &LogChart::view_changed, patterns_, &CalendarProfilePane::view_changed);
     connect(patterns_->calendar(), &CalendarView::day_chosen, this, &ViewerWindow::show_readings);
     connect(patterns_->episodes(), &EpisodeList::episode_chosen, this,
@@ -381,6 +375,18 @@ void ViewerWindow::update_status() {
     if (model_->loading()) parts.prepend(tr("Reading…"));
     status_->setText(parts.join(QStringLiteral(" · ")));
     status_->setToolTip(model_->skipped_files().join(u'\n'));
+}
+
+void ViewerWindow::bring_up_to_date() {
+    // One tick brings every view of the history up to date, each from what changed: rows come
+    // in bursts, and a timer per view would wake the process once for each.
+    redraw_timer_.stop();
+    chart_->history_changed();
+    update_status();
+    summary_timer_.stop();
+    update_summary();
+    air_quality_->history_changed(model_->offset_secs());
+    patterns_->history_changed(model_->offset_secs());
 }
 
 void ViewerWindow::update_summary() {

@@ -68,6 +68,7 @@ private:
     void on_loading_started();
     void on_failed(const QString& message);
     void update_status();
+    void bring_up_to_date();
     void update_summary();
 
     HistoryModel* model_;
@@ -84,7 +85,7 @@ private:
     std::atomic<bool> csv_cancel_{false};
     // Rows arrive in bursts while a file catches up; the charts and the summary are drawn again
     // at most this often.
-    QTimer redraw_timer_;
+    QTimer redraw_timer_;  // the one tick that brings every view up to date (bring_up_to_date)
     QTimer summary_timer_;
     // The CSV writer's result comes back to the window's thread through this queue.
     ClosureQueue csv_done_;
