@@ -118,12 +118,20 @@ AirQualityReport make_air_quality_report(std::span<const HourlyMeans> history,
                                          std::span<const DailyMeans> all_days,
                                          std::span<const HealthEpisode> episodes, SeriesSet set,
                                          qint64 from_msecs, qint64 to_msecs) {
+    const std::span<const HourlyMeans> range = hours_of_range(history, from_msecs, to_msecs);
+    return make_air_quality_report(
+        summarise_range(history, range, days_of_range(all_days, range), set), episodes, set,
+        from_msecs, to_msecs);
+}
+
+AirQualityReport make_air_quality_report(const AirQualitySummary& summary,
+                                         std::span<const HealthEpisode> episodes, SeriesSet set,
+                                         qint64 from_msecs, qint64 to_msecs) {
     AirQualityReport report;
     report.from_msecs = from_msecs;
     report.to_msecs = to_msecs;
     report.set = set;
-    const std::span<const HourlyMeans> range = hours_of_range(history, from_msecs, to_msecs);
-    report.summary = summarise_range(history, range, days_of_range(all_days, range), set);
+    report.summary = summary;
     report.health = summarise_health(episodes, from_msecs, to_msecs);
     return report;
 }

@@ -25,6 +25,10 @@ AirQualityReport make_air_quality_report(std::span<const HourlyMeans> history,
                                          std::span<const DailyMeans> all_days,
                                          std::span<const HealthEpisode> episodes, SeriesSet set,
                                          qint64 from_msecs, qint64 to_msecs);
+// The same, with the summary of the range made already (summarise_range() or in parts).
+AirQualityReport make_air_quality_report(const AirQualitySummary& summary,
+                                         std::span<const HealthEpisode> episodes, SeriesSet set,
+                                         qint64 from_msecs, qint64 to_msecs);
 
 QJsonObject air_quality_report_json(const AirQualityReport& report);
 

@@ -25,36 +25,6 @@ std::optional<LatestNowCast> latest_nowcast(std::span<const HourlyMeans> history
     return std::nullopt;
 }
 
-PollutantSummary summarise(Pollutant pollutant, int column, std::span<const HourlyMeans> history,
-                           std::span<const HourlyMeans> range, std::span<const DailyMeans> days) {
-    PollutantSummary summary;
-    summary.annual_guideline = who_annual_guideline(pollutant);
-    summary.days = static_cast<int>(days.size());
-    double sum = 0;
-    for (const DailyMeans& day : days) {
-        if (!day.valid[column] || !day.means[column]) continue;
-        const double mean = *day.means[column];
-        ++summary.valid_days;
-        sum += mean;
-        if (is_exceedance_day(pollutant, mean)) ++summary.exceedance_days;
-        if (!summary.highest_daily_mean || mean > *summary.highest_daily_mean) {
-            summary.highest_daily_mean = mean;
-            summary.highest_day_start_msecs = day.start_msecs;
-        }
-    }
-    if (summary.valid_days > 0) {
-        summary.mean_of_valid_days = sum / summary.valid_days;
-        summary.annual_above = is_above_annual_guideline(pollutant, *summary.mean_of_valid_days);
-    }
-    summary.annual_indicative = annual_comparison_is_indicative(summary.valid_days);
-    for (const HourlyMeans& hour : range) summary.valid_hours += hour.valid[column] ? 1 : 0;
-    if (!range.empty()) {
-        summary.hours = (range.back().start_msecs - range.front().start_msecs) / MSECS_PER_HOUR + 1;
-    }
-    summary.latest_nowcast = latest_nowcast(history, range, column, pollutant);
-    return summary;
-}
-
 }  // namespace
 
 std::span<const HourlyMeans> hours_of_range(std::span<const HourlyMeans> history, qint64 from_msecs,
@@ -98,13 +68,64 @@ std::span<const DailyMeans> days_of_range(std::span<const DailyMeans> all_days,
     return {first, last};
 }
 
-AirQualitySummary summarise_range(std::span<const HourlyMeans> history,
-                                  std::span<const HourlyMeans> range,
-                                  std::span<const DailyMeans> days, SeriesSet set) {
+namespace {
+
+constexpr std::array<Pollutant, 2> POLLUTANTS{Pollutant::Pm2_5, Pollutant::Pm10};
+
+}  // namespace
+
+void count_days(std::span<const DailyMeans> days, SeriesSet set, RangeCount& count) {
+    for (std::size_t p = 0; p < POLLUTANTS.size(); ++p) {
+        const int column = pollutant_column(set, POLLUTANTS[p]);
+        RangeCount::Pollutant& counted = count.pollutants[p];
+        counted.days += static_cast<int>(days.size());
+        for (const DailyMeans& day : days) {
+            if (!day.valid[column] || !day.means[column]) continue;
+            const double mean = *day.means[column];
+            ++counted.valid_days;
+            counted.sum_of_valid_days += mean;
+            if (is_exceedance_day(POLLUTANTS[p], mean)) ++counted.exceedance_days;
+            if (!counted.highest_daily_mean || mean > *counted.highest_daily_mean) {
+                counted.highest_daily_mean = mean;
+                counted.highest_day_start_msecs = day.start_msecs;
+            }
+        }
+    }
+}
+
+void count_hours(std::span<const HourlyMeans> hours, SeriesSet set, RangeCount& count) {
+    for (std::size_t p = 0; p < POLLUTANTS.size(); ++p) {
+        const int column = pollutant_column(set, POLLUTANTS[p]);
+        for (const HourlyMeans& hour : hours) {
+            count.pollutants[p].valid_hours += hour.valid[column] ? 1 : 0;
+        }
+    }
+}
+
+AirQualitySummary summary_of(const RangeCount& count, std::span<const HourlyMeans> history,
+                             std::span<const HourlyMeans> range, SeriesSet set) {
     AirQualitySummary summary;
-    for (const Pollutant pollutant : {Pollutant::Pm2_5, Pollutant::Pm10}) {
-        summary.pollutants[pollutant == Pollutant::Pm2_5 ? 0 : 1] =
-            summarise(pollutant, pollutant_column(set, pollutant), history, range, days);
+    for (std::size_t p = 0; p < POLLUTANTS.size(); ++p) {
+        const Pollutant pollutant = POLLUTANTS[p];
+        const RangeCount::Pollutant& counted = count.pollutants[p];
+        PollutantSummary& made = summary.pollutants[p];
+        made.annual_guideline = who_annual_guideline(pollutant);
+        made.days = counted.days;
+        made.valid_days = counted.valid_days;
+        made.exceedance_days = counted.exceedance_days;
+        made.highest_daily_mean = counted.highest_daily_mean;
+        made.highest_day_start_msecs = counted.highest_day_start_msecs;
+        if (counted.valid_days > 0) {
+            made.mean_of_valid_days = counted.sum_of_valid_days / counted.valid_days;
+            made.annual_above = is_above_annual_guideline(pollutant, *made.mean_of_valid_days);
+        }
+        made.annual_indicative = annual_comparison_is_indicative(counted.valid_days);
+        made.valid_hours = counted.valid_hours;
+        if (!range.empty()) {
+            made.hours = (range.back().start_msecs - range.front().start_msecs) / MSECS_PER_HOUR + 1;
+        }
+        made.latest_nowcast =
+            latest_nowcast(history, range, pollutant_column(set, pollutant), pollutant);
     }
     const auto& pm2_5 = summary.of(Pollutant::Pm2_5).latest_nowcast;
     const auto& pm10 = summary.of(Pollutant::Pm10).latest_nowcast;
@@ -116,4 +137,13 @@ AirQualitySummary summarise_range(std::span<const HourlyMeans> history,
         summary.latest_aqi = pm10->aqi;
     }
     return summary;
+}
+
+AirQualitySummary summarise_range(std::span<const HourlyMeans> history,
+                                  std::span<const HourlyMeans> range,
+                                  std::span<const DailyMeans> days, SeriesSet set) {
+    RangeCount count;
+    count_days(days, set, count);
+    count_hours(range, set, count);
+    return summary_of(count, history, range, set);
 }

@@ -48,3 +48,24 @@ std::span<const DailyMeans> days_of_range(std::span<const DailyMeans> all_days,
 AirQualitySummary summarise_range(std::span<const HourlyMeans> history,
                                   std::span<const HourlyMeans> range,
                                   std::span<const DailyMeans> days, SeriesSet set);
+
+// What a summary counts of a range's days and hours, PM2.5 then PM10. Counted part after part in
+// order, the parts add up to exactly what counting them at once gives: a summary kept up to date
+// as rows come counts again only the days and hours the rows may still change.
+struct RangeCount {
+    struct Pollutant {
+        int days = 0;
+        int valid_days = 0;
+        double sum_of_valid_days = 0;
+        int exceedance_days = 0;
+        std::optional<double> highest_daily_mean;
+        qint64 highest_day_start_msecs = 0;
+        qint64 valid_hours = 0;
+    };
+    std::array<Pollutant, 2> pollutants;
+};
+void count_days(std::span<const DailyMeans> days, SeriesSet set, RangeCount& count);
+void count_hours(std::span<const HourlyMeans> hours, SeriesSet set, RangeCount& count);
+// The summary of `range` (a span of `history`) from the count of all its days and hours.
+AirQualitySummary summary_of(const RangeCount& count, std::span<const HourlyMeans> history,
+                             std::span<const HourlyMeans> range, SeriesSet set);

@@ -43,6 +43,15 @@ std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs,
     return means;
 }
 
+// How many of `periods` (sorted by start) start before `at`.
+template <typename Period>
+std::size_t starting_before(std::span<const Period> periods, qint64 at) {
+    const auto first = std::lower_bound(
+        periods.begin(), periods.end(), at,
+        [](const Period& period, qint64 start) { return period.start_msecs < start; });
+    return static_cast<std::size_t>(first - periods.begin());
+}
+
 QList<HealthEpisode> episodes_of(const History& history) {
     QList<HealthEpisode> episodes;
     for (const auto& recording : history.recordings()) {
@@ -56,6 +65,7 @@ QList<HealthEpisode> episodes_of(const History& history) {
 void AirQualityFigures::clear() {
     AirQualityFigures fresh;
     fresh.correction_.swap(correction_);
+    fresh.generation_ = generation_ + 1;
     *this = std::move(fresh);
 }
 
@@ -63,6 +73,7 @@ void AirQualityFigures::set_correction(const std::optional<CorrectionProfile>& p
     correction_ = profile;
     hours_.clear();  // made again whole at the next update
     days_.clear();
+    ++generation_;
 }
 
 QString AirQualityFigures::note() const {
@@ -70,6 +81,7 @@ QString AirQualityFigures::note() const {
 }
 
 void AirQualityFigures::read_all(const History& history) {
+    ++generation_;
     hours_ = hours_of(history, std::numeric_limits<qint64>::min(), correction_);
     const QList<DailyMeans> days = daily_means_of(hours_);
     days_.assign(days.begin(), days.end());
@@ -134,8 +146,32 @@ std::span<const DailyMeans> AirQualityFigures::days_of(qint64 from_msecs, qint64
 
 AirQualityReport AirQualityFigures::report(qint64 from_msecs, qint64 to_msecs,
                                            SeriesSet set) const {
-    AirQualityReport made =
-        make_air_quality_report(hours_, days_, episodes_, set, from_msecs, to_msecs);
+    const std::span<const HourlyMeans> hours = range(from_msecs, to_msecs);
+    const std::span<const DailyMeans> days = days_of_range(days_, hours);
+    // Within a generation, rows change only the last hour and day held: those before stay
+    // counted.
+    const std::size_t settled_hours =
+        hours.empty() ? 0 : starting_before(hours, hours_.back().start_msecs);
+    const std::size_t settled_days =
+        days.empty() ? 0 : starting_before(days, days_.back().start_msecs);
+    RangeCount count;
+    std::size_t counted_hours = 0;
+    std::size_t counted_days = 0;
+    if (counted_ && counted_->generation == generation_ && counted_->from_msecs == from_msecs &&
+        counted_->to_msecs == to_msecs && counted_->set == set &&
+        counted_->hours <= settled_hours && counted_->days <= settled_days) {
+        count = counted_->count;
+        counted_hours = counted_->hours;
+        counted_days = counted_->days;
+    }
+    count_days(days.subspan(counted_days, settled_days - counted_days), set, count);
+    count_hours(hours.subspan(counted_hours, settled_hours - counted_hours), set, count);
+    counted_ = CountedRange{generation_, from_msecs, to_msecs, set, settled_hours, settled_days,
+                            count};
+    count_days(days.subspan(settled_days), set, count);
+    count_hours(hours.subspan(settled_hours), set, count);
+    AirQualityReport made = make_air_quality_report(summary_of(count, hours_, hours, set),
+                                                    episodes_, set, from_msecs, to_msecs);
     made.note = note();
     return made;
 }

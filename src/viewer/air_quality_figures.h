@@ -14,6 +14,7 @@
 // rollups: while only the followed recording grows, only its last hour and day are made again,
 // so following costs the same whatever the history's length. Every figure of a range is made
 // from these by range_figures.h. The sensor health episodes come from each recording's own.
+// Used by one thread at a time.
 class AirQualityFigures {
 public:
     // Brings the hours and days up to date with `history`.
@@ -41,12 +42,26 @@ public:
     std::vector<HourFigures> hour_figures(qint64 from_msecs, qint64 to_msecs, SeriesSet set) const;
     std::span<const DailyMeans> days_of(qint64 from_msecs, qint64 to_msecs) const;
 
-    // Every figure of the summary for [from, to].
+    // Every figure of the summary for [from, to]. Asked for again as rows come, only the last
+    // hour and day of the range are counted again.
     AirQualityReport report(qint64 from_msecs, qint64 to_msecs, SeriesSet set) const;
 
 private:
     void read_all(const History& history);
 
+    // Bumped whenever hours or days other than the last ones may have changed.
+    quint64 generation_ = 0;
+    // The count of a range's days and hours before its last ones, kept from the last report.
+    struct CountedRange {
+        quint64 generation = 0;
+        qint64 from_msecs = 0;
+        qint64 to_msecs = 0;
+        SeriesSet set = SeriesSet::Atm;
+        std::size_t hours = 0;
+        std::size_t days = 0;
+        RangeCount count;
+    };
+    mutable std::optional<CountedRange> counted_;
     std::vector<HourlyMeans> hours_;
     std::vector<DailyMeans> days_;
     std::optional<CorrectionProfile> correction_;

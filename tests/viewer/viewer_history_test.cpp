@@ -1,7 +1,7 @@
 // A folder as a history: what is counted and drawn (the rollups' numbers and the breaks of the
 // line, not pixels) for a table of folders; a recording followed as the monitor appends to it; a
-// recording that starts while the folder is open; what is drawn and summed while following, next
-// to a fresh pass; a cache that went bad; a load cut short; the chart painted again when, and
+// recording that starts while the folder is open; what is drawn, summed and judged while
+// following, next to a fresh pass; a cache that went bad; a load cut short; the chart painted again when, and
 // only when, a followed row changes what it shows.
 #include <QFile>
 #include <QSaveFile>
@@ -12,6 +12,7 @@
 #include "logfile/log_file_append.h"
 #include "logfile/log_row.h"
 #include "airquality/rollup_cache.h"
+#include "viewer/air_quality_figures.h"
 #include "viewer/history_model.h"
 #include "viewer/history_points.h"
 #include "viewer/log_chart.h"
@@ -117,7 +118,7 @@ private slots:
     void follows_rows_the_monitor_appends();
     void reads_a_shrunk_file_again_from_its_start();
     void picks_up_a_recording_that_starts();
-    void followed_draw_matches_a_fresh_one();
+    void followed_figures_match_a_fresh_pass();
     void bad_cache_is_rebuilt();
     void cancelled_load_reports_nothing();
     void paints_a_followed_row_when_it_shows();
@@ -277,7 +278,7 @@ void ViewerHistoryTest::picks_up_a_recording_that_starts() {
     QCOMPARE(history.newest()->rollups.level(RollupResolution::Hour).buckets[0].sums[0], 6.0);
 }
 
-void ViewerHistoryTest::followed_draw_matches_a_fresh_one() {
+void ViewerHistoryTest::followed_figures_match_a_fresh_pass() {
     QTemporaryDir home;
     const QDateTime older = START.addDays(-1);
     write_file(home.filePath(log_file_name(older)), log_header_line() + rows_text({older, 7200}));
@@ -299,8 +300,22 @@ void ViewerHistoryTest::followed_draw_matches_a_fresh_one() {
                                      {first - 40 * 86400.0, first + 3 * 86400.0, 100}}};
     std::array<FollowedPoints, 2> drawn;
     std::array<FollowedSummary, 2> summed;
+    std::array<AirQualityFigures, 2> judged;
     RawRowCache raw_rows;
     const auto check = [&](const char* step) {
+        AirQualityFigures fresh_figures;
+        fresh_figures.update(history);
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            const auto from = static_cast<qint64>(views[v].from * 1000);
+            const auto to = static_cast<qint64>(views[v].to * 1000);
+            judged[v].update(history);
+            const QJsonObject report =
+                air_quality_report_json(judged[v].report(from, to, SeriesSet::Atm));
+            QVERIFY2(report == air_quality_report_json(
+                                   fresh_figures.report(from, to, SeriesSet::Atm)),
+                     step);
+            QVERIFY2(report["pm2_5"].toObject()["hourly_completeness"].toObject()["hours"].toInt() > 24, step);
+        }
         for (std::size_t v = 0; v < views.size(); ++v) {
             const View& view = views[v];
             const auto points = drawn[v].points(history, view.from, view.to, view.columns, raw_rows);
