@@ -47,11 +47,9 @@ void AirQualityChart::clear_plots() {
     clearGraphs();
     clearItems();
     for (Plot& plot : plots_) {
-        plot.valid.clear();
-        plot.faint.clear();
+        plot.lines.clear();
         plot.bands.clear();
         plot.who_line = nullptr;
-        plot.given.clear();
         static_cast<QCPLegend*>(plot.rect->insetLayout()->elementAt(0))->clearItems();
     }
 }
@@ -59,6 +57,7 @@ void AirQualityChart::clear_plots() {
 void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> hours,
                                    std::span<const DailyMeans> days, SeriesSet set) {
     mode_ = mode;
+    set_ = set;
     clear_plots();
     const auto& series = series_table();
     if (mode == ShowMode::Hourly) {
@@ -66,13 +65,14 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
             tr("Hourly means (faint: less than 75 % of the hour measured) — %1").arg(note_));
         for (const SeriesInfo& info : series) {
             Plot& plot = plots_[info.group == SeriesGroup::Std ? 0 : 1];
-            add_periods(plot, hourly_points(hours, info.column), info.colour, info.name);
+            add_line(plot, {mode, info.column, Pollutant::Pm2_5}, hours, days, info.colour,
+                     info.name);
         }
         for (int i = 0; i < 2; ++i) {
             plots_[i]
                 .rect->axis(QCPAxis::atLeft)
                 ->setLabel(i == 0 ? tr("STD µg/m³") : tr("ATM µg/m³"));
-            fit_values(plots_[i], 10);
+            plots_[i].at_least = 10;
         }
     } else {
         const bool daily = mode == ShowMode::Daily;
@@ -84,50 +84,177 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
             Plot& plot = plots_[pollutant == Pollutant::Pm2_5 ? 0 : 1];
             const SeriesInfo& info = series[pollutant_column(set, pollutant)];
             add_bands(plot, pollutant);
-            const std::vector<PeriodPoint> points =
-                daily ? daily_points(days, info.column) : nowcast_points(hours, set, pollutant);
-            add_periods(plot, points, info.colour,
-                        daily ? info.name : tr("NowCast %1").arg(info.name));
+            add_line(plot, {mode, info.column, pollutant}, hours, days, info.colour,
+                     daily ? info.name : tr("NowCast %1").arg(info.name));
             if (daily) add_who_line(plot, pollutant);
             plot.rect->axis(QCPAxis::atLeft)
                 ->setLabel(QStringLiteral("%1 µg/m³").arg(pollutant_name(pollutant)));
             // Enough of the scale to show the first bands and the guideline.
-            fit_values(plot, 1.3 * who_daily_guideline(pollutant));
+            plot.at_least = 1.3 * who_daily_guideline(pollutant);
         }
     }
+    for (Plot& plot : plots_) fit_values(plot);
+    // Drawn again whole: painted when the periods fall elsewhere on screen.
+    PlotOutline lines;
+    for (const Plot& plot : plots_) {
+        const QCPRange keys = plot.rect->axis(QCPAxis::atBottom)->range();
+        const QCPRange values = plot.rect->axis(QCPAxis::atLeft)->range();
+        lines.add_plot(keys.lower, keys.upper, values.lower, values.upper, plot.rect->width(),
+                       plot.rect->height());
+        for (const Line& line : plot.lines) {
+            lines.begin_line(true);
+            for (const PeriodPoint& point : line.given) {
+                // Faint periods apart from valid ones: they are drawn otherwise.
+                lines.add(point.valid ? 1 : 0);
+                lines.add_point(point.start_secs, point.value);
+                lines.add_point(point.end_secs, point.value);
+            }
+        }
+    }
+    if (!(lines == lines_outline_)) ++drawn_changes_;
+    lines_outline_ = std::move(lines);
     paint_when_shown();
 }
 
-void AirQualityChart::add_periods(Plot& plot, const std::vector<PeriodPoint>& points,
-                                  const QColor& colour, const QString& name) {
+namespace {
+
+// Where `points` (a line's periods) start at `from_secs` or later.
+std::size_t first_from(const std::vector<PeriodPoint>& points, double from_secs) {
+    return static_cast<std::size_t>(
+        std::lower_bound(points.begin(), points.end(), from_secs,
+                         [](const PeriodPoint& point, double at) { return point.start_secs < at; }) -
+        points.begin());
+}
+
+// Two points per period and a gap after it: a step that never joins the next period.
+void add_steps(QVector<QCPGraphData>& data, const PeriodPoint& point) {
+    data.append({point.start_secs, point.value});
+    data.append({point.end_secs, point.value});
+    data.append({point.end_secs, std::numeric_limits<double>::quiet_NaN()});
+}
+
+// The periods of `given` (all valid, or all faint) in `graph` from `from_secs` on are taken
+// away; the end of one before that ends there is kept.
+void cut_steps(QCPGraph* graph, const std::vector<PeriodPoint>& given, std::size_t cut,
+               double from_secs, bool valid) {
+    graph->data()->remove(from_secs, std::numeric_limits<double>::max());
+    for (std::size_t i = cut; i-- > 0;) {
+        if (given[i].valid != valid) continue;
+        if (given[i].end_secs >= from_secs) {
+            QVector<QCPGraphData> end;
+            add_steps(end, given[i]);
+            end.removeFirst();
+            graph->data()->add(end, true);
+        }
+        break;
+    }
+}
+
+}  // namespace
+
+std::vector<PeriodPoint> AirQualityChart::periods_of(const LineSource& source,
+                                                     std::span<const HourlyMeans> hours,
+                                                     std::span<const DailyMeans> days,
+                                                     qint64 from_msecs) const {
+    switch (source.mode) {
+        case ShowMode::Daily: {
+            const auto first = std::lower_bound(
+                days.begin(), days.end(), from_msecs,
+                [](const DailyMeans& day, qint64 at) { return day.start_msecs < at; });
+            return daily_points(std::span<const DailyMeans>(first, days.end()), source.column);
+        }
+        case ShowMode::NowCast:
+            return nowcast_points(hours, set_, source.pollutant, from_msecs);
+        default: {
+            const auto first = std::lower_bound(
+                hours.begin(), hours.end(), from_msecs,
+                [](const HourlyMeans& hour, qint64 at) { return hour.start_msecs < at; });
+            return hourly_points(std::span<const HourlyMeans>(first, hours.end()), source.column);
+        }
+    }
+}
+
+void AirQualityChart::add_line(Plot& plot, const LineSource& source,
+                               std::span<const HourlyMeans> hours,
+                               std::span<const DailyMeans> days, const QColor& colour,
+                               const QString& name) {
     QCPAxis* x = plot.rect->axis(QCPAxis::atBottom);
     QCPAxis* y = plot.rect->axis(QCPAxis::atLeft);
-    QCPGraph* valid = addGraph(x, y);
-    QCPGraph* faint = addGraph(x, y);
-    valid->setPen(QPen(colour, 2));
-    valid->setName(name);
+    Line line;
+    line.source = source;
+    line.valid = addGraph(x, y);
+    line.faint = addGraph(x, y);
+    line.valid->setPen(QPen(colour, 2));
+    line.valid->setName(name);
     QColor pale = colour;
     pale.setAlpha(90);
-    faint->setPen(QPen(pale, 1.5, Qt::DashLine));
-    faint->removeFromLegend();
+    line.faint->setPen(QPen(pale, 1.5, Qt::DashLine));
+    line.faint->removeFromLegend();
     QCPLegend* legend = static_cast<QCPLegend*>(plot.rect->insetLayout()->elementAt(0));
-    legend->addItem(new QCPPlottableLegendItem(legend, valid));
-    // Two points per period and a gap after it: a step that never joins the next period. Handed
-    // over whole, already sorted, as a year of hours is many points.
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    legend->addItem(new QCPPlottableLegendItem(legend, line.valid));
+    plot.lines.push_back(std::move(line));
+    Line& added = plot.lines.back();
+    // Handed over whole, already sorted, as a year of hours is many points.
+    added.given = periods_of(source, hours, days, std::numeric_limits<qint64>::min());
     QVector<QCPGraphData> valid_data;
     QVector<QCPGraphData> faint_data;
-    for (const PeriodPoint& point : points) {
-        QVector<QCPGraphData>& data = point.valid ? valid_data : faint_data;
-        data.append({point.start_secs, point.value});
-        data.append({point.end_secs, point.value});
-        data.append({point.end_secs, nan});
+    for (const PeriodPoint& point : added.given) {
+        add_steps(point.valid ? valid_data : faint_data, point);
+        added.highest.push_back(
+            std::max(added.highest.empty() ? 0.0 : added.highest.back(), point.value));
     }
-    valid->data()->set(valid_data, true);
-    faint->data()->set(faint_data, true);
-    plot.valid.push_back(valid);
-    plot.faint.push_back(faint);
-    plot.given.push_back(points);
+    added.valid->data()->set(valid_data, true);
+    added.faint->data()->set(faint_data, true);
+}
+
+void AirQualityChart::update_figures(qint64 changed_msecs, std::span<const HourlyMeans> hours,
+                                     std::span<const DailyMeans> days) {
+    for (Plot& plot : plots_) {
+        const QCPRange keys = plot.rect->axis(QCPAxis::atBottom)->range();
+        const QCPRange values = plot.rect->axis(QCPAxis::atLeft)->range();
+        for (Line& line : plot.lines) {
+            // A changed hour changes the day it lies in.
+            const qint64 from = line.source.mode == ShowMode::Daily
+                                    ? standard_period_start(changed_msecs, MSECS_PER_DAY)
+                                    : changed_msecs;
+            const double from_secs = static_cast<double>(from) / 1000.0;
+            const std::vector<PeriodPoint> made = periods_of(line.source, hours, days, from);
+            const std::size_t cut = first_from(line.given, from_secs);
+            // Whether the periods fall elsewhere on screen, told from them alone.
+            std::array<PlotOutline, 2> tails;
+            for (int i = 0; i < 2; ++i) {
+                tails[i].add_plot(keys.lower, keys.upper, values.lower, values.upper,
+                                  plot.rect->width(), plot.rect->height());
+                const auto first = i == 0 ? line.given.begin() + static_cast<std::ptrdiff_t>(cut)
+                                          : made.begin();
+                const auto last = i == 0 ? line.given.end() : made.end();
+                for (auto point = first; point != last; ++point) {
+                    tails[i].add(point->valid ? 1 : 0);
+                    tails[i].add_point(point->start_secs, point->value);
+                    tails[i].add_point(point->end_secs, point->value);
+                }
+            }
+            if (!(tails[0] == tails[1])) ++drawn_changes_;
+            cut_steps(line.valid, line.given, cut, from_secs, true);
+            cut_steps(line.faint, line.given, cut, from_secs, false);
+            line.given.resize(cut);
+            line.highest.resize(cut);
+            QVector<QCPGraphData> valid_data;
+            QVector<QCPGraphData> faint_data;
+            for (const PeriodPoint& point : made) {
+                add_steps(point.valid ? valid_data : faint_data, point);
+                line.given.push_back(point);
+                line.highest.push_back(
+                    std::max(line.highest.empty() ? 0.0 : line.highest.back(), point.value));
+            }
+            line.valid->data()->add(valid_data, true);
+            line.faint->data()->add(faint_data, true);
+        }
+        fit_values(plot);
+    }
+    // No longer the outline of every period drawn: the next show_figures paints.
+    lines_outline_.clear();
+    paint_when_shown();
 }
 
 void AirQualityChart::add_bands(Plot& plot, Pollutant pollutant) {
@@ -173,16 +300,12 @@ void AirQualityChart::add_who_line(Plot& plot, Pollutant pollutant) {
     plot.who_line = line;
 }
 
-void AirQualityChart::fit_values(Plot& plot, double at_least) {
+void AirQualityChart::fit_values(Plot& plot) {
     double highest = 0;
-    for (const auto* graphs : {&plot.valid, &plot.faint}) {
-        for (QCPGraph* graph : *graphs) {
-            bool found = false;
-            const QCPRange range = graph->getValueRange(found);
-            if (found) highest = std::max(highest, range.upper);
-        }
+    for (const Line& line : plot.lines) {
+        if (!line.highest.empty()) highest = std::max(highest, line.highest.back());
     }
-    plot.rect->axis(QCPAxis::atLeft)->setRange(0, std::max(highest * 1.1, at_least));
+    plot.rect->axis(QCPAxis::atLeft)->setRange(0, std::max(highest * 1.1, plot.at_least));
 }
 
 void AirQualityChart::set_time_range(double from_secs, double to_secs) {
@@ -197,10 +320,11 @@ void AirQualityChart::paint_when_shown() {
         painted_outline_.clear();
         return;
     }
-    // From what it was given: the range, the periods, the choice shown.
+    // From what it was given: the range, the choice shown, and where its periods fall.
     PlotOutline outline;
     outline.add(static_cast<qint64>(mode_));
     outline.add(qHash(title_->text()));
+    outline.add(drawn_changes_);
     for (const Plot& plot : plots_) {
         const QCPRange keys = plot.rect->axis(QCPAxis::atBottom)->range();
         const QCPRange values = plot.rect->axis(QCPAxis::atLeft)->range();
@@ -208,15 +332,6 @@ void AirQualityChart::paint_when_shown() {
                          plot.rect->height());
         outline.add(static_cast<qint64>(plot.bands.size()));
         outline.add(plot.who_line != nullptr ? 1 : 0);
-        for (const std::vector<PeriodPoint>& points : plot.given) {
-            outline.begin_line(true);
-            for (const PeriodPoint& point : points) {
-                // Faint periods apart from valid ones: they are drawn otherwise.
-                outline.add(point.valid ? 1 : 0);
-                outline.add_point(point.start_secs, point.value);
-                outline.add_point(point.end_secs, point.value);
-            }
-        }
     }
     if (outline == painted_outline_) return;
     painted_outline_ = std::move(outline);
@@ -235,8 +350,8 @@ void AirQualityChart::resizeEvent(QResizeEvent* event) {
 
 int AirQualityChart::periods_drawn(int plot, bool valid) const {
     int periods = 0;
-    for (const QCPGraph* graph : valid ? plots_[plot].valid : plots_[plot].faint) {
-        periods += graph->dataCount() / 3;
+    for (const Line& line : plots_[plot].lines) {
+        periods += (valid ? line.valid : line.faint)->dataCount() / 3;
     }
     return periods;
 }

@@ -25,10 +25,17 @@ public:
     // Draws `mode` (not Raw) from the hours and days of the history (sorted by start).
     void show_figures(ShowMode mode, std::span<const HourlyMeans> hours,
                       std::span<const DailyMeans> days, SeriesSet set);
+    // The hours from `changed_msecs` on (and the day they lie in) changed, or are new; those
+    // before are as last drawn. Only the periods from there on are made and drawn again, so a
+    // followed row costs the same whatever the history's length.
+    void update_figures(qint64 changed_msecs, std::span<const HourlyMeans> hours,
+                        std::span<const DailyMeans> days);
     void set_time_range(double from_secs, double to_secs);
     // What the values are, at the end of the title: uncorrected, or corrected against ….
     void set_note(const QString& note) { note_ = note; }
     ShowMode mode() const { return mode_; }
+    SeriesSet series() const { return set_; }
+    QString note() const { return note_; }
 
     // What is drawn in plot 0 (upper) or 1: periods, valid or not; the WHO line; EPA bands.
     int periods_drawn(int plot, bool valid) const;
@@ -40,26 +47,46 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a line is made from: the hourly or daily means of a column, or the NowCasts of a
+    // pollutant.
+    struct LineSource {
+        ShowMode mode = ShowMode::Hourly;
+        int column = 0;
+        Pollutant pollutant = Pollutant::Pm2_5;
+    };
+    struct Line {
+        LineSource source;
+        QCPGraph* valid = nullptr;
+        QCPGraph* faint = nullptr;
+        std::vector<PeriodPoint> given;  // its periods, as given
+        std::vector<double> highest;     // the highest value of the periods up to each
+    };
     struct Plot {
         QCPAxisRect* rect = nullptr;
-        std::vector<QCPGraph*> valid;
-        std::vector<QCPGraph*> faint;
+        std::vector<Line> lines;
         std::vector<QCPItemRect*> bands;
         QCPItemStraightLine* who_line = nullptr;
-        std::vector<std::vector<PeriodPoint>> given;  // the periods of each series, as given
+        double at_least = 0;  // the value scale reaches this at least
     };
 
     void clear_plots();
-    void add_periods(Plot& plot, const std::vector<PeriodPoint>& points, const QColor& colour,
-                     const QString& name);
+    void add_line(Plot& plot, const LineSource& source, std::span<const HourlyMeans> hours,
+                  std::span<const DailyMeans> days, const QColor& colour, const QString& name);
+    std::vector<PeriodPoint> periods_of(const LineSource& source,
+                                        std::span<const HourlyMeans> hours,
+                                        std::span<const DailyMeans> days, qint64 from_msecs) const;
     void add_bands(Plot& plot, Pollutant pollutant);
     void add_who_line(Plot& plot, Pollutant pollutant);
-    void fit_values(Plot& plot, double at_least);
+    void fit_values(Plot& plot);
     void paint_when_shown();
 
     std::array<Plot, 2> plots_;
     QCPTextElement* title_;
     ShowMode mode_ = ShowMode::Hourly;
+    SeriesSet set_ = SeriesSet::Atm;
+    // Counts each change of the periods that shows: where they fall on screen changed.
+    qint64 drawn_changes_ = 0;
+    PlotOutline lines_outline_;    // of every period, as last drawn whole
     PlotOutline painted_outline_;  // of the last paint asked for; empty: none since hidden
     QString note_ = uncorrected_note();
 };

@@ -35,6 +35,9 @@ public:
     // The hours that start in [from, to].
     std::span<const HourlyMeans> hours_between(qint64 from_msecs, qint64 to_msecs) const;
     const QList<HealthEpisode>& episodes() const { return episodes_; }
+    // Changes whenever hours or days other than the last ones held may have changed: within one
+    // generation, updates make again only the hours from the last one held on, and its day.
+    quint64 generation() const { return generation_; }
 
     // The hours holding a row of [from, to], and every hour from the first to the last with
     // its rating; the days holding one, whole.

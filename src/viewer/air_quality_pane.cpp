@@ -118,8 +118,17 @@ void AirQualityPane::redraw() {
     const std::span<const HourlyMeans> hours = figures_.hours();
     const std::span<const DailyMeans> days =
         mode() == ShowMode::Daily ? figures_.days() : std::span<const DailyMeans>();
-    chart_->set_note(figures_.note());
-    chart_->show_figures(mode(), hours, days, series());
+    const bool same_choice = chart_->mode() == mode() && chart_->series() == series() &&
+                             chart_->note() == figures_.note();
+    if (same_choice && drawn_last_hour_ && drawn_generation_ == figures_.generation()) {
+        chart_->update_figures(*drawn_last_hour_, hours, days);
+    } else {
+        chart_->set_note(figures_.note());
+        chart_->show_figures(mode(), hours, days, series());
+    }
+    drawn_generation_ = figures_.generation();
+    drawn_last_hour_ =
+        hours.empty() ? std::nullopt : std::optional<qint64>(hours.back().start_msecs);
     setting_range_ = true;
     chart_->set_time_range(from_secs_, to_secs_);
     setting_range_ = false;

@@ -66,5 +66,9 @@ private:
     double to_secs_ = 0;
     bool setting_range_ = false;
     bool waiting_ = false;
+    // What the chart was last drawn from: within the same generation, only the hours from the
+    // last one it held on are drawn again.
+    quint64 drawn_generation_ = 0;
+    std::optional<qint64> drawn_last_hour_;
     QTimer summary_timer_;
 };

@@ -44,13 +44,16 @@ std::vector<PeriodPoint> daily_points(std::span<const DailyMeans> days, int colu
 }
 
 std::vector<PeriodPoint> nowcast_points(std::span<const HourlyMeans> hours, SeriesSet set,
-                                        Pollutant pollutant) {
+                                        Pollutant pollutant, qint64 from_msecs) {
     std::vector<PeriodPoint> points;
     if (hours.empty()) return points;
     const int column = pollutant_column(set, pollutant);
+    qint64 first = hours.front().start_msecs;
+    if (from_msecs > first) {
+        first += (from_msecs - first + MSECS_PER_HOUR - 1) / MSECS_PER_HOUR * MSECS_PER_HOUR;
+    }
     // Every hour from the first to the last, rows or not: one without rows may have a NowCast.
-    for (qint64 hour = hours.front().start_msecs; hour <= hours.back().start_msecs;
-         hour += MSECS_PER_HOUR) {
+    for (qint64 hour = first; hour <= hours.back().start_msecs; hour += MSECS_PER_HOUR) {
         const std::optional<double> value = nowcast(nowcast_hours_at(hours, hour, column));
         if (!value) continue;
         const double start = hour / 1000.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct PeriodPoint {
 // The hourly means of `column`, hours without a value left out.
 std::vector<PeriodPoint> hourly_points(std::span<const HourlyMeans> hours, int column);
 std::vector<PeriodPoint> daily_points(std::span<const DailyMeans> days, int column);
-// The NowCast of `pollutant` at each hour that has one (truncated as the AQI reads it).
+// The NowCast of `pollutant` at each hour from `from_msecs` on that has one (truncated as the AQI
+// reads it); the hours before are looked back at.
 std::vector<PeriodPoint> nowcast_points(std::span<const HourlyMeans> hours, SeriesSet set,
-                                        Pollutant pollutant);
+                                        Pollutant pollutant,
+                                        qint64 from_msecs = std::numeric_limits<qint64>::min());

@@ -34,10 +34,14 @@ std::vector<HourlyMeans> make_hours(int count, double first_mean, double later_m
 
 }  // namespace
 
+Q_DECLARE_METATYPE(ShowMode)
+
 class ViewerAirQualityTest : public QObject {
     Q_OBJECT
 private slots:
     void show_choice_changes_what_is_drawn();
+    void followed_hours_draw_as_a_fresh_chart_data();
+    void followed_hours_draw_as_a_fresh_chart();
     void summary_shows_the_figures();
     void window_show_choice_and_summary();
     void paints_only_what_changes();
@@ -73,6 +77,49 @@ void ViewerAirQualityTest::show_choice_changes_what_is_drawn() {
     QCOMPARE(chart.periods_drawn(0, false), 0);
     QVERIFY(!chart.who_line_shown(0));
     QCOMPARE(chart.bands_shown(1), 6);
+}
+
+void ViewerAirQualityTest::followed_hours_draw_as_a_fresh_chart_data() {
+    QTest::addColumn<ShowMode>("mode");
+    QTest::newRow("hourly means") << ShowMode::Hourly;
+    QTest::newRow("daily means") << ShowMode::Daily;
+    QTest::newRow("NowCast") << ShowMode::NowCast;
+}
+
+void ViewerAirQualityTest::followed_hours_draw_as_a_fresh_chart() {
+    QFETCH(ShowMode, mode);
+    // 60 hours drawn, then the last of them changes (valid to faint, another mean) and 30 more
+    // come, into a new day.
+    const std::vector<HourlyMeans> later = make_hours(90, 20, 8);
+    std::vector<HourlyMeans> earlier(later.begin(), later.begin() + 60);
+    earlier.back().means.fill(33);
+    earlier.back().valid.fill(true);
+    const QList<DailyMeans> earlier_days = daily_means_of(earlier, 3600);
+    const QList<DailyMeans> later_days = daily_means_of(later, 3600);
+    AirQualityChart followed;
+    followed.show_figures(mode, earlier, earlier_days, SeriesSet::Atm);
+    followed.update_figures(earlier.back().start_msecs, later, later_days);
+    AirQualityChart fresh;
+    fresh.show_figures(mode, later, later_days, SeriesSet::Atm);
+
+    QCOMPARE(followed.graphCount(), fresh.graphCount());
+    for (int g = 0; g < fresh.graphCount(); ++g) {
+        const auto& a = *followed.graph(g)->data();
+        const auto& b = *fresh.graph(g)->data();
+        QCOMPARE(a.size(), b.size());
+        for (int i = 0; i < b.size(); ++i) {
+            const QCPGraphData& p = *(a.constBegin() + i);
+            const QCPGraphData& q = *(b.constBegin() + i);
+            QCOMPARE(p.key, q.key);
+            QVERIFY2(p.value == q.value || (std::isnan(p.value) && std::isnan(q.value)),
+                     qPrintable(QStringLiteral("graph %1, point %2").arg(g).arg(i)));
+        }
+    }
+    for (int plot = 0; plot < 2; ++plot) {
+        QVERIFY(followed.periods_drawn(plot, true) > 0);
+        QCOMPARE(followed.axisRects()[plot]->axis(QCPAxis::atLeft)->range(),
+                 fresh.axisRects()[plot]->axis(QCPAxis::atLeft)->range());
+    }
 }
 
 void ViewerAirQualityTest::summary_shows_the_figures() {
