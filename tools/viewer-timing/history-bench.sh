@@ -71,10 +71,17 @@ measure_history() {
   figure[$name.redraw]=$(sed -n 's/^redraw, .*longest \([0-9.]*\) ms/\1/p' <<<"$second" |
     sort -g | tail -1)
   figure[$name.follow]=$(sed -n 's/^following .*CPU \([0-9.]*\) %.*/\1/p' <<<"$second")
+  if [ -n "$follow" ]; then
+    echo "== $name, following with the hourly air-quality chart shown"
+    local hourly
+    hourly=$(run_window "$timing" --follow "$follow" --show hourly "$path")
+    echo "$hourly"
+    figure[$name.follow-hourly]=$(sed -n 's/^following .*CPU \([0-9.]*\) %.*/\1/p' <<<"$hourly")
+  fi
 }
 measure_history month "$work/month" ""
-measure_history year-days "$year_days" 30
-measure_history year-one "$work/year-one" 30
+measure_history year-days "$year_days" 60
+measure_history year-one "$work/year-one" 60
 
 # Seconds and peak RSS (MB) of a command.
 timed() {
@@ -139,6 +146,8 @@ echo "| RSS at rest | ≤ 150 MB | ${figure[month.rss]} MB | ${figure[year-days.
 echo "| longest redraw, any zoom | ≤ 16 ms | ${figure[month.redraw]} ms | ${figure[year-days.redraw]} ms |" \
   "${figure[year-one.redraw]} ms |"
 echo "| CPU following at 1 row/s | ≤ 0.5 % of a core | – | ${figure[year-days.follow]} % | ${figure[year-one.follow]} % |"
+echo "| the same, hourly air-quality chart shown | ≤ 0.5 % of a core | – |" \
+  "${figure[year-days.follow-hourly]} % | ${figure[year-one.follow-hourly]} % |"
 echo "| month → CSV | ≤ 0.5 × DuckDB, RSS ≤ 100 MB | ${csv_cold_s} s, ${csv_cold_mb} MB (again:" \
   "${csv_s} s, ${csv_mb} MB); DuckDB ${duck_csv_s} s, ${duck_csv_mb} MB; ratio" \
   "$(ratio "$csv_cold_s" "$duck_csv_s") (again $(ratio "$csv_s" "$duck_csv_s")) | | |"

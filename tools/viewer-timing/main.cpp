@@ -1,11 +1,13 @@
 // Opens a history (a folder or one log) in the viewer's real window and prints what it costs:
 // the time from process start to the newest recording drawn and to the whole history shown, the
 // longest UI-thread stall meanwhile, memory at rest, redraw cost at every zoom, and, with
-// --follow SECS, the CPU used while a row a second is appended to the newest recording. Figures
-// only, never a verdict: tools/viewer-timing/history-bench.sh runs it.
+// --follow SECS, the CPU used while a row a second is appended to the newest recording, with the
+// readings shown or, with --show hourly|daily|nowcast, the air-quality chart. Figures only, never
+// a verdict: tools/viewer-timing/history-bench.sh runs it.
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -16,6 +18,7 @@
 
 #include "logfile/log_file_append.h"
 #include "logfile/log_row.h"
+#include "viewer/air_quality_pane.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
 #include "viewer/viewer_window.h"
@@ -142,12 +145,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList arguments = QApplication::arguments().mid(1);
     int follow_secs = 0;
-    if (arguments.size() == 3 && arguments[0] == QLatin1String("--follow")) {
-        follow_secs = arguments[1].toInt();
+    ShowMode shown = ShowMode::Raw;
+    const std::map<QString, ShowMode> modes{{QStringLiteral("hourly"), ShowMode::Hourly},
+                                            {QStringLiteral("daily"), ShowMode::Daily},
+                                            {QStringLiteral("nowcast"), ShowMode::NowCast}};
+    bool usable = true;
+    while (arguments.size() > 2 && usable) {
+        if (arguments[0] == QLatin1String("--follow")) {
+            follow_secs = arguments[1].toInt(&usable);
+        } else if (arguments[0] == QLatin1String("--show") && modes.count(arguments[1]) > 0) {
+            shown = modes.at(arguments[1]);
+        } else {
+            usable = false;
+        }
         arguments = arguments.mid(2);
     }
-    if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: quellaris-viewer-timing [--follow SECS] FOLDER|LOG\n");
+    if (!usable || arguments.size() != 1) {
+        std::fprintf(stderr,
+                     "usage: quellaris-viewer-timing [--follow SECS] [--show "
+                     "hourly|daily|nowcast] FOLDER|LOG\n");
         return 2;
     }
     ViewerWindow window;
@@ -190,6 +206,10 @@ int main(int argc, char** argv) {
         if (follow_secs <= 0) {
             QApplication::quit();
             return;
+        }
+        if (shown != ShowMode::Raw) {
+            QComboBox* choice = window.air_quality()->show_choice();
+            choice->setCurrentIndex(choice->findData(static_cast<int>(shown)));
         }
         const QString path = window.model()->followed_path();
         const qint64 last = window.model()->history().find(path)->rollups.last_msecs;
