@@ -24,6 +24,8 @@ QString set_name(SeriesSet set) { return set == SeriesSet::Std ? "STD" : "ATM"; 
 }  // namespace
 
 AirQualityChart::AirQualityChart(QWidget* parent) : QCustomPlot(parent) {
+    setPlottingHint(QCP::phFastPolylines, true);
+    setNotAntialiasedElements(QCP::aePlottables);
     plotLayout()->insertRow(0);
     title_ = new QCPTextElement(this, QString(), QFont(font().family(), 9));
     plotLayout()->addElement(0, 0, title_);
@@ -193,18 +195,22 @@ void AirQualityChart::add_line(Plot& plot, const LineSource& source,
     QCPLegend* legend = static_cast<QCPLegend*>(plot.rect->insetLayout()->elementAt(0));
     legend->addItem(new QCPPlottableLegendItem(legend, line.valid));
     plot.lines.push_back(std::move(line));
-    Line& added = plot.lines.back();
+    append_periods(plot.lines.back(),
+                   periods_of(source, hours, days, std::numeric_limits<qint64>::min()));
+}
+
+void AirQualityChart::append_periods(Line& line, const std::vector<PeriodPoint>& periods) {
     // Handed over whole, already sorted, as a year of hours is many points.
-    added.given = periods_of(source, hours, days, std::numeric_limits<qint64>::min());
     QVector<QCPGraphData> valid_data;
     QVector<QCPGraphData> faint_data;
-    for (const PeriodPoint& point : added.given) {
+    for (const PeriodPoint& point : periods) {
         add_steps(point.valid ? valid_data : faint_data, point);
-        added.highest.push_back(
-            std::max(added.highest.empty() ? 0.0 : added.highest.back(), point.value));
+        line.given.push_back(point);
+        line.highest.push_back(
+            std::max(line.highest.empty() ? 0.0 : line.highest.back(), point.value));
     }
-    added.valid->data()->set(valid_data, true);
-    added.faint->data()->set(faint_data, true);
+    line.valid->data()->add(valid_data, true);
+    line.faint->data()->add(faint_data, true);
 }
 
 void AirQualityChart::update_figures(qint64 changed_msecs, std::span<const HourlyMeans> hours,
@@ -239,16 +245,7 @@ void AirQualityChart::update_figures(qint64 changed_msecs, std::span<const Hourl
             cut_steps(line.faint, line.given, cut, from_secs, false);
             line.given.resize(cut);
             line.highest.resize(cut);
-            QVector<QCPGraphData> valid_data;
-            QVector<QCPGraphData> faint_data;
-            for (const PeriodPoint& point : made) {
-                add_steps(point.valid ? valid_data : faint_data, point);
-                line.given.push_back(point);
-                line.highest.push_back(
-                    std::max(line.highest.empty() ? 0.0 : line.highest.back(), point.value));
-            }
-            line.valid->data()->add(valid_data, true);
-            line.faint->data()->add(faint_data, true);
+            append_periods(line, made);
         }
         fit_values(plot);
     }

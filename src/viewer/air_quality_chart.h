@@ -72,6 +72,8 @@ private:
     void clear_plots();
     void add_line(Plot& plot, const LineSource& source, std::span<const HourlyMeans> hours,
                   std::span<const DailyMeans> days, const QColor& colour, const QString& name);
+    // Adds `periods`, which come after the line's last, to its graphs and its highest values.
+    static void append_periods(Line& line, const std::vector<PeriodPoint>& periods);
     std::vector<PeriodPoint> periods_of(const LineSource& source,
                                         std::span<const HourlyMeans> hours,
                                         std::span<const DailyMeans> days, qint64 from_msecs) const;

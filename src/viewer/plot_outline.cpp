@@ -9,6 +9,10 @@ namespace {
 // A move of less than a quarter pixel does not show.
 qint64 quarter_pixels(double pixels) { return std::llround(pixels * 4); }
 
+// The lines are drawn without antialiasing, on whole pixels: a point shows on the pixel it
+// rounds to.
+qint64 whole_pixels(double pixels) { return std::llround(pixels); }
+
 }  // namespace
 
 void PlotOutline::add_plot(double key_from, double key_to, double value_from, double value_to,
@@ -31,7 +35,7 @@ void PlotOutline::begin_line(bool visible) {
 
 void PlotOutline::add_point(double key, double value) {
     if (!line_visible_) return;
-    values_.push_back(quarter_pixels((key - key_from_) * key_scale_));
+    values_.push_back(whole_pixels((key - key_from_) * key_scale_));
     values_.push_back(std::isnan(value) ? std::numeric_limits<qint64>::min()
-                                        : quarter_pixels((value - value_from_) * value_scale_));
+                                        : whole_pixels((value - value_from_) * value_scale_));
 }

@@ -385,6 +385,9 @@ void ViewerWindow::bring_up_to_date() {
     update_status();
     summary_timer_.stop();
     update_summary();
+    // While a history is read, its figures are made once, when all of it is in: the calendar and
+    // the episodes read every minute of it.
+    if (model_->loading()) return;
     air_quality_->history_changed(model_->offset_secs());
     patterns_->history_changed(model_->offset_secs());
 }
