@@ -1,4 +1,5 @@
-# Sourced by the benchmark scripts: the measurement build and the generated year they share.
+# Sourced by the benchmark scripts: the measurement build, the work folder and the generated
+# year they share.
 # Needs `set -euo pipefail` and the project root as the current folder.
 
 # bench_build TARGET...: builds TARGETs with the measuring programs on, in $BUILD_DIR
@@ -12,6 +13,19 @@ bench_build() {
   for target in "$@"; do targets+=(--target "$target"); done
   cmake --build "$bench_dir" "${targets[@]}" -j"$(nproc)" >/dev/null
   bench_dir=$PWD/$bench_dir
+}
+
+# bench_work NAME [FOLDER]: sets $work to FOLDER, or to a new folder /tmp/NAME.* removed at
+# exit; the rollup cache is kept in it, and figures are made in Europe/Berlin unless TZ is set.
+bench_work() {
+  work=${2:-}
+  if [[ -z $work ]]; then
+    work=$(mktemp -d "/tmp/$1.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+  fi
+  mkdir -p "$work"
+  export XDG_CACHE_HOME=$work/cache
+  export TZ=${TZ:-Europe/Berlin}
 }
 
 # bench_year_days FOLDER: a year (2025) of 1-s rows as 365 daily files, made once by log-gen.

@@ -12,13 +12,7 @@ source tools/bench-common.sh
 bench_build quellaris-log-gen quellaris-colocation-figures
 figures=$bench_dir/tools/colocation-figures/quellaris-colocation-figures
 
-work=${1:-}
-if [[ -z $work ]]; then
-  work=$(mktemp -d /tmp/colocation-bench.XXXXXX)
-  trap 'rm -rf "$work"' EXIT
-fi
-export XDG_CACHE_HOME=$work/cache
-export TZ=${TZ:-Europe/Berlin}
+bench_work colocation-bench "${1:-}"
 year_days=$work/year-days
 bench_year_days "$year_days"
 "$figures" --make-reference "$work/reference.csv" 2025-01-01T00:00:00 8760

@@ -12,13 +12,7 @@ bench_build quellaris-log-gen quellaris-viewer quellaris-pattern-figures
 viewer=$bench_dir/src/viewer/quellaris-viewer
 figures=$bench_dir/tools/pattern-figures/quellaris-pattern-figures
 
-work=${1:-}
-if [[ -z $work ]]; then
-  work=$(mktemp -d /tmp/pattern-bench.XXXXXX)
-  trap 'rm -rf "$work"' EXIT
-fi
-export XDG_CACHE_HOME=$work/cache
-export TZ=${TZ:-Europe/Berlin}
+bench_work pattern-bench "${1:-}"
 year=$work/year-days
 bench_year_days "$year"
 # The first run fills the cache; the figures are those of the second.

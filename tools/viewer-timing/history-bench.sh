@@ -15,19 +15,12 @@ gen=$bench_dir/tools/log-gen/quellaris-log-gen
 viewer=$bench_dir/src/viewer/quellaris-viewer
 timing=$bench_dir/tools/viewer-timing/quellaris-viewer-timing
 
-work=${1:-}
-if [[ -z $work ]]; then
-  work=$(mktemp -d /tmp/history-bench.XXXXXX)
-  trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
+bench_work history-bench "${1:-}"
 free_kb=$(df --output=avail -k "$work" | tail -1)
 if ((free_kb < 4 * 1024 * 1024)); then
   echo "history-bench: $work has $((free_kb / 1024)) MB free; about 4 GB are needed" >&2
   exit 2
 fi
-export XDG_CACHE_HOME=$work/cache
-export TZ=${TZ:-Europe/Berlin}
 
 month=$work/month/pm_log_20251201_000000.txt
 year_one=$work/year-one/pm_log_20250101_000000.txt
