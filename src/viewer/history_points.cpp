@@ -123,25 +123,25 @@ void add_buckets(const HistoryRecording& recording, const RollupLevel& level, st
     }
 }
 
-// Draws the rollups of the recordings from `start` on (the first interval of a recording, or
-// one within it). When `keep` is given and the newest recording is drawn last, `keep` is called
-// with the drawing and the position just before that recording's last interval in view.
+// Draws the rollups of the recordings, from the first or from where `resume` stood. When `keep`
+// is given and the newest recording is drawn last, `keep` is called with the drawing and the
+// position just before that recording's last interval in view.
 void draw_rollups(const History& history, RollupResolution resolution, qint64 from, qint64 to,
-                  Position start, bool within, Drawing& drawing,
+                  const std::optional<Position>& resume, Drawing& drawing,
                   const std::function<void(const Drawing&, const Position&)>& keep) {
     const auto& recordings = history.recordings();
     const std::optional<std::size_t> newest = keep ? newest_drawn_last(history, from, to)
                                                    : std::nullopt;
-    for (std::size_t r = start.recording; r < recordings.size(); ++r) {
+    for (std::size_t r = resume ? resume->recording : 0; r < recordings.size(); ++r) {
         const HistoryRecording& recording = *recordings[r];
         if (!overlaps(recording, from, to)) continue;
         EnvelopeBuilder& line = drawing.lines[static_cast<std::size_t>(recording.lane)];
         const RollupLevel& level = recording.rollups.level(resolution);
         auto [first, last] = buckets_around(level, from, to);
         std::size_t begin = first;
-        if (within && r == start.recording) {
-            first = start.first;
-            begin = start.bucket;
+        if (resume && r == resume->recording) {
+            first = resume->first;
+            begin = resume->bucket;
         } else {
             line.gap();
         }
@@ -283,7 +283,7 @@ std::vector<LanePoints> history_points(const History& history, double from, doub
     const qint64 to_ms = msecs_of(to);
     // Recordings are in start order, so a lane's line meets its recordings one after another.
     if (resolution) {
-        draw_rollups(history, *resolution, from_ms, to_ms, {}, false, drawing, {});
+        draw_rollups(history, *resolution, from_ms, to_ms, std::nullopt, drawing, {});
     } else {
         for (const auto& recording : history.recordings()) {
             if (!overlaps(*recording, from_ms, to_ms)) continue;
@@ -328,7 +328,7 @@ std::vector<LanePoints> FollowedPoints::points(const History& history, double fr
                                                      position, at});
     };
     draw_rollups(history, *resolution, msecs_of(from), msecs_of(to),
-                 goes_on ? kept->position : Position{}, goes_on, drawing, keep);
+                 goes_on ? std::optional(kept->position) : std::nullopt, drawing, keep);
     raw_rows.sweep();
     return std::move(drawing).finished();
 }
@@ -379,19 +379,19 @@ std::size_t buckets_in(const History& history, int level, qint64 from, qint64 to
     return buckets;
 }
 
-// Adds the intervals of the recordings from `start` on (or from within it) at `level`; when
-// `keep` is given and the newest recording comes last, it is called just before that
+// Adds the intervals at `level` of the recordings, from the first or from where `resume` stood;
+// when `keep` is given and the newest recording comes last, it is called just before that
 // recording's last interval in [from, to].
-void sum_rollups(const History& history, int level, qint64 from, qint64 to, Position start,
-                 bool within, SeriesTotals& totals,
+void sum_rollups(const History& history, int level, qint64 from, qint64 to,
+                 const std::optional<Position>& resume, SeriesTotals& totals,
                  const std::function<void(const SeriesTotals&, const Position&)>& keep) {
     const auto& recordings = history.recordings();
     const std::optional<std::size_t> newest =
         keep ? newest_drawn_last(history, from, to) : std::nullopt;
-    for (std::size_t r = start.recording; r < recordings.size(); ++r) {
+    for (std::size_t r = resume ? resume->recording : 0; r < recordings.size(); ++r) {
         const RollupLevel& rollup = recordings[r]->rollups.levels[level];
         auto [first, last] = rollup.overlapping(from, to);
-        if (within && r == start.recording) first = start.bucket;
+        if (resume && r == resume->recording) first = resume->bucket;
         const std::size_t mark = newest == r && last > first ? last - 1 : last;
         for (std::size_t i = first; i < last; ++i) {
             if (i == mark) keep(totals, Position{r, i, 0});
@@ -483,7 +483,7 @@ std::array<SeriesSummary, SERIES_COUNT> FollowedSummary::summarize(const History
         resume_ = std::unique_ptr<Resume>(new Resume{from, to, columns, history.changes(), newest,
                                                      counted, level, position, at});
     };
-    sum_rollups(history, level, from_ms, to_ms, goes_on ? kept->position : Position{}, goes_on,
-                totals, keep);
+    sum_rollups(history, level, from_ms, to_ms,
+                goes_on ? std::optional(kept->position) : std::nullopt, totals, keep);
     return summaries_of(totals);
 }
