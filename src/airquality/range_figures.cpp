@@ -122,7 +122,8 @@ AirQualitySummary summary_of(const RangeCount& count, std::span<const HourlyMean
         made.annual_indicative = annual_comparison_is_indicative(counted.valid_days);
         made.valid_hours = counted.valid_hours;
         if (!range.empty()) {
-            made.hours = (range.back().start_msecs - range.front().start_msecs) / MSECS_PER_HOUR + 1;
+            made.hours =
+                (range.back().start_msecs - range.front().start_msecs) / MSECS_PER_HOUR + 1;
         }
         made.latest_nowcast =
             latest_nowcast(history, range, pollutant_column(set, pollutant), pollutant);

@@ -122,10 +122,11 @@ namespace {
 
 // Where `points` (a line's periods) start at `from_secs` or later.
 std::size_t first_from(const std::vector<PeriodPoint>& points, double from_secs) {
-    return static_cast<std::size_t>(
-        std::lower_bound(points.begin(), points.end(), from_secs,
-                         [](const PeriodPoint& point, double at) { return point.start_secs < at; }) -
-        points.begin());
+    return static_cast<std::size_t>(std::lower_bound(points.begin(), points.end(), from_secs,
+                                                     [](const PeriodPoint& point, double at) {
+                                                         return point.start_secs < at;
+                                                     }) -
+                                    points.begin());
 }
 
 // Two points per period and a gap after it: a step that never joins the next period.
@@ -177,9 +178,8 @@ std::vector<PeriodPoint> AirQualityChart::periods_of(const LineSource& source,
 }
 
 void AirQualityChart::add_line(Plot& plot, const LineSource& source,
-                               std::span<const HourlyMeans> hours,
-                               std::span<const DailyMeans> days, const QColor& colour,
-                               const QString& name) {
+                               std::span<const HourlyMeans> hours, std::span<const DailyMeans> days,
+                               const QColor& colour, const QString& name) {
     QCPAxis* x = plot.rect->axis(QCPAxis::atBottom);
     QCPAxis* y = plot.rect->axis(QCPAxis::atLeft);
     Line line;
@@ -231,8 +231,8 @@ void AirQualityChart::update_figures(qint64 changed_msecs, std::span<const Hourl
             for (int i = 0; i < 2; ++i) {
                 tails[i].add_plot(keys.lower, keys.upper, values.lower, values.upper,
                                   plot.rect->width(), plot.rect->height());
-                const auto first = i == 0 ? line.given.begin() + static_cast<std::ptrdiff_t>(cut)
-                                          : made.begin();
+                const auto first =
+                    i == 0 ? line.given.begin() + static_cast<std::ptrdiff_t>(cut) : made.begin();
                 const auto last = i == 0 ? line.given.end() : made.end();
                 for (auto point = first; point != last; ++point) {
                     tails[i].add(point->valid ? 1 : 0);

@@ -166,8 +166,8 @@ AirQualityReport AirQualityFigures::report(qint64 from_msecs, qint64 to_msecs,
     }
     count_days(days.subspan(counted_days, settled_days - counted_days), set, count);
     count_hours(hours.subspan(counted_hours, settled_hours - counted_hours), set, count);
-    counted_ = CountedRange{generation_, from_msecs, to_msecs, set, settled_hours, settled_days,
-                            count};
+    counted_ =
+        CountedRange{generation_, from_msecs, to_msecs, set, settled_hours, settled_days, count};
     count_days(days.subspan(settled_days), set, count);
     count_hours(hours.subspan(settled_hours), set, count);
     AirQualityReport made = make_air_quality_report(summary_of(count, hours_, hours, set),

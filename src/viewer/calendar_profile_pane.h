@@ -56,5 +56,5 @@ private:
     };
     EpisodeSource source_;
     qint64 searched_to_ = 0;  // the newest row when they were found
-    QTimer refresh_timer_;  // the profiles follow a view being dragged at most this often
+    QTimer refresh_timer_;    // the profiles follow a view being dragged at most this often
 };

@@ -130,8 +130,8 @@ void draw_rollups(const History& history, RollupResolution resolution, qint64 fr
                   const std::optional<Position>& resume, Drawing& drawing,
                   const std::function<void(const Drawing&, const Position&)>& keep) {
     const auto& recordings = history.recordings();
-    const std::optional<std::size_t> newest = keep ? newest_drawn_last(history, from, to)
-                                                   : std::nullopt;
+    const std::optional<std::size_t> newest =
+        keep ? newest_drawn_last(history, from, to) : std::nullopt;
     for (std::size_t r = resume ? resume->recording : 0; r < recordings.size(); ++r) {
         const HistoryRecording& recording = *recordings[r];
         if (!overlaps(recording, from, to)) continue;
@@ -146,8 +146,9 @@ void draw_rollups(const History& history, RollupResolution resolution, qint64 fr
             line.gap();
         }
         const std::size_t mark = newest == r && last > first ? last - 1 : last;
-        add_buckets(recording, level, first, begin, last, line, mark,
-                    [&] { keep(drawing, Position{r, mark, first}); });
+        add_buckets(recording, level, first, begin, last, line, mark, [&] {
+            keep(drawing, Position{r, mark, first});
+        });
     }
 }
 
@@ -318,14 +319,14 @@ std::vector<LanePoints> FollowedPoints::points(const History& history, double fr
     const std::optional<RollupResolution> resolution = rollup_for_view(to - from, columns);
     std::unique_ptr<Resume> kept = std::move(resume_);
     if (!resolution) return history_points(history, from, to, columns, raw_rows);
-    const bool goes_on = kept && kept->from == from && kept->to == to &&
-                         kept->columns == columns && kept->resolution == *resolution &&
-                         kept->changes == history.changes() && kept->newest == history.newest();
-    Drawing drawing = goes_on ? Drawing(kept->drawing) : Drawing(history.lane_count(), from, to, columns);
+    const bool goes_on = kept && kept->from == from && kept->to == to && kept->columns == columns &&
+                         kept->resolution == *resolution && kept->changes == history.changes() &&
+                         kept->newest == history.newest();
+    Drawing drawing =
+        goes_on ? Drawing(kept->drawing) : Drawing(history.lane_count(), from, to, columns);
     const auto keep = [&](const Drawing& at, const Position& position) {
-        resume_ = std::unique_ptr<Resume>(new Resume{from, to, columns, *resolution,
-                                                     history.changes(), history.newest(),
-                                                     position, at});
+        resume_ = std::unique_ptr<Resume>(new Resume{
+            from, to, columns, *resolution, history.changes(), history.newest(), position, at});
     };
     draw_rollups(history, *resolution, msecs_of(from), msecs_of(to),
                  goes_on ? std::optional(kept->position) : std::nullopt, drawing, keep);
@@ -480,8 +481,8 @@ std::array<SeriesSummary, SERIES_COUNT> FollowedSummary::summarize(const History
     const bool goes_on = same_view && kept->level == level;
     SeriesTotals totals = goes_on ? kept->totals : SeriesTotals();
     const auto keep = [&](const SeriesTotals& at, const Position& position) {
-        resume_ = std::unique_ptr<Resume>(new Resume{from, to, columns, history.changes(), newest,
-                                                     counted, level, position, at});
+        resume_ = std::unique_ptr<Resume>(
+            new Resume{from, to, columns, history.changes(), newest, counted, level, position, at});
     };
     sum_rollups(history, level, from_ms, to_ms,
                 goes_on ? std::optional(kept->position) : std::nullopt, totals, keep);

@@ -5,9 +5,10 @@
 
 // Where what a chart was given falls on screen: the range and size of each plot in quarter
 // pixels, the points of each line it was handed (or that the line is hidden) in whole pixels, as
-// lines are drawn without antialiasing, and anything else that shows (a title, a mode). Two charts given the same outline paint the same picture. A chart
-// builds it from what it was given, compares it with the one it last painted and skips a paint
-// that would change nothing, such as a followed row far out in a long view.
+// lines are drawn without antialiasing, and anything else that shows (a title, a mode). Two charts
+// given the same outline paint the same picture. A chart builds it from what it was given, compares
+// it with the one it last painted and skips a paint that would change nothing, such as a followed
+// row far out in a long view.
 class PlotOutline {
 public:
     // A plot of `width` × `height` pixels showing keys [key_from, key_to] and values

@@ -394,9 +394,8 @@ void ViewerWindow::bring_up_to_date() {
 
 void ViewerWindow::update_summary() {
     const QCPRange range = chart_->time_range();
-    summary_->show_summaries(summary_figures_.summarize(model_->history(), range.lower,
-                                                        range.upper, chart_->columns(),
-                                                        chart_->raw_rows()));
+    summary_->show_summaries(summary_figures_.summarize(model_->history(), range.lower, range.upper,
+                                                        chart_->columns(), chart_->raw_rows()));
 }
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {

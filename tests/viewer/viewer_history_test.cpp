@@ -1,17 +1,17 @@
 // A folder as a history: what is counted and drawn (the rollups' numbers and the breaks of the
 // line, not pixels) for a table of folders; a recording followed as the monitor appends to it; a
 // recording that starts while the folder is open; what is drawn, summed and judged while
-// following, next to a fresh pass; a cache that went bad; a load cut short; the chart painted again when, and
-// only when, a followed row changes what it shows.
+// following, next to a fresh pass; a cache that went bad; a load cut short; the chart painted again
+// when, and only when, a followed row changes what it shows.
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 #include <cmath>
 
+#include "airquality/rollup_cache.h"
 #include "logfile/log_file_append.h"
 #include "logfile/log_row.h"
-#include "airquality/rollup_cache.h"
 #include "viewer/air_quality_figures.h"
 #include "viewer/history_model.h"
 #include "viewer/history_points.h"
@@ -296,8 +296,8 @@ void ViewerHistoryTest::followed_figures_match_a_fresh_pass() {
         int columns;
     };
     const double first = static_cast<double>(older.toSecsSinceEpoch());
-    const std::array<View, 2> views{{{first, first + 3 * 86400.0, 1000},
-                                     {first - 40 * 86400.0, first + 3 * 86400.0, 100}}};
+    const std::array<View, 2> views{
+        {{first, first + 3 * 86400.0, 1000}, {first - 40 * 86400.0, first + 3 * 86400.0, 100}}};
     std::array<FollowedPoints, 2> drawn;
     std::array<FollowedSummary, 2> summed;
     std::array<AirQualityFigures, 2> judged;
@@ -311,14 +311,17 @@ void ViewerHistoryTest::followed_figures_match_a_fresh_pass() {
             judged[v].update(history);
             const QJsonObject report =
                 air_quality_report_json(judged[v].report(from, to, SeriesSet::Atm));
-            QVERIFY2(report == air_quality_report_json(
-                                   fresh_figures.report(from, to, SeriesSet::Atm)),
-                     step);
-            QVERIFY2(report["pm2_5"].toObject()["hourly_completeness"].toObject()["hours"].toInt() > 24, step);
+            QVERIFY2(
+                report == air_quality_report_json(fresh_figures.report(from, to, SeriesSet::Atm)),
+                step);
+            QVERIFY2(
+                report["pm2_5"].toObject()["hourly_completeness"].toObject()["hours"].toInt() > 24,
+                step);
         }
         for (std::size_t v = 0; v < views.size(); ++v) {
             const View& view = views[v];
-            const auto points = drawn[v].points(history, view.from, view.to, view.columns, raw_rows);
+            const auto points =
+                drawn[v].points(history, view.from, view.to, view.columns, raw_rows);
             QVERIFY2(!points.empty() && !points[0].keys.empty(), step);
             QVERIFY2(same_points(points, history_points(history, view.from, view.to, view.columns,
                                                         raw_rows)),

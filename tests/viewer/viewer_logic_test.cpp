@@ -181,7 +181,8 @@ void ViewerLogicTest::follow_data_end() {
     QFETCH(bool, keep_width);
     QFETCH(double, expected_from);
     QFETCH(double, expected_to);
-    const QCPRange wanted = keep_width ? QCPRange(data_end - 1000, data_end) : QCPRange(0, data_end);
+    const QCPRange wanted =
+        keep_width ? QCPRange(data_end - 1000, data_end) : QCPRange(0, data_end);
     const QCPRange view =
         ::follow_data_end(QCPRange(shown_from, shown_to), wanted, 100, keep_width);
     QCOMPARE(view.lower, expected_from);
