@@ -8,11 +8,11 @@
 
 #include "common/closure_queue.h"
 #include "logfile/log_rollups.h"
-#include "mqtt/air_quality_tracker.h"
+#include "live_recording/air_quality_tracker.h"
 #include "mqtt/bridge_options.h"
 #include "mqtt/connection_event.h"
 #include "mqtt/mqtt_connection.h"
-#include "mqtt/recording_watcher.h"
+#include "live_recording/recording_watcher.h"
 
 // Publishes what a recording holds: each new row as the retained state, the sensor's
 // availability, and Home Assistant's discovery configs on every connect. Lives on one Qt thread;

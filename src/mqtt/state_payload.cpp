@@ -1,10 +1,7 @@
 #include "mqtt/state_payload.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
-#include <cstdlib>
 
 namespace {
 
@@ -21,22 +18,6 @@ QJsonObject series(const LogRecord& record, std::size_t first_field) {
 }
 
 }  // namespace
-
-QString local_time_text(qint64 msecs_since_epoch, int utc_offset_seconds) {
-    const QDateTime in_zone =
-        QDateTime::fromMSecsSinceEpoch(msecs_since_epoch, Qt::OffsetFromUTC, utc_offset_seconds);
-    const int offset_minutes = utc_offset_seconds / 60;
-    const int magnitude = std::abs(offset_minutes);
-    return QLocale::c().toString(in_zone, QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           (offset_minutes < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2")
-               .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
-               .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
-}
-
-int local_utc_offset_seconds(qint64 msecs_since_epoch) {
-    return QDateTime::fromMSecsSinceEpoch(msecs_since_epoch, Qt::LocalTime).offsetFromUtc();
-}
 
 QByteArray state_payload(const LogRecord& record, int utc_offset_seconds) {
     const QJsonObject state{

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "mqtt/air_quality_tracker.h"
+#include "live_recording/air_quality_tracker.h"
 #include "mqtt/bridge_options.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "mqtt/recording_watcher.h"
+#include "live_recording/recording_watcher.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "logfile/log_reader.h"
 
 // Follows one recording file, or the newest pm_log_*.txt of a folder, moving to a newer file as
-// soon as a new recording starts there. Rows already in a file when the bridge starts are not
+// soon as a new recording starts there. Rows already in a file when following starts are not
 // handed on as new; only the newest of them is, as the current state.
 class RecordingWatcher : public QObject {
     Q_OBJECT
@@ -38,7 +38,7 @@ signals:
 
 private:
     enum class Start {
-        FromFirstRow,         // a recording that started while the bridge runs
+        FromFirstRow,         // a recording that started while it is followed
         AtEndWithCurrentRow,  // a file found at start: its newest row is the current state
         AtEnd,                // an older file: nothing in it is new
     };

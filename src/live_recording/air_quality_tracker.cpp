@@ -1,4 +1,4 @@
-#include "mqtt/air_quality_tracker.h"
+#include "live_recording/air_quality_tracker.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +12,7 @@
 #include "airquality/hourly_means.h"
 #include "airquality/printed_number.h"
 #include "airquality/standard_time_text.h"
-#include "mqtt/state_payload.h"
+#include "live_recording/local_time_text.h"
 
 namespace {
 
