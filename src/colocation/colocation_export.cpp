@@ -29,18 +29,24 @@ QString kind_name(ReferenceKind kind) {
 
 QJsonObject reference_json(const ReferenceData& reference) {
     const ReferenceSkips& skipped = reference.skipped;
+    QJsonObject intervals;
+    for (const Pollutant pollutant : POLLUTANTS) {
+        const qint64 interval = reference.interval_msecs[pollutant_index(pollutant)];
+        if (interval > 0) intervals.insert(pollutant_key(pollutant), interval / 60'000);
+    }
     return {{QStringLiteral("name"), reference.name},
             {QStringLiteral("kind"), kind_name(reference.kind)},
-            {QStringLiteral("averaging"),
-             reference.daily_only ? QStringLiteral("24h") : QStringLiteral("1h")},
+            {QStringLiteral("interval_minutes"), intervals},
             {QStringLiteral("values"), QJsonObject{{QStringLiteral("pm2_5"), reference.values[0]},
                                                    {QStringLiteral("pm10"), reference.values[1]}}},
             {QStringLiteral("skipped"),
              QJsonObject{{QStringLiteral("flagged"), skipped.flagged},
-                         {QStringLiteral("negative"), skipped.negative},
+                         {QStringLiteral("below_minimum"), skipped.below_minimum},
+                         {QStringLiteral("codes_for_no_value"), skipped.sentinels},
                          {QStringLiteral("duplicates"), skipped.duplicates},
                          {QStringLiteral("unreadable_rows"), skipped.bad_rows},
-                         {QStringLiteral("incomplete_hours"), skipped.incomplete_hours}}}};
+                         {QStringLiteral("incomplete_hours"), skipped.incomplete_hours}}},
+            {QStringLiteral("notes"), QJsonArray::fromStringList(reference.notes)}};
 }
 
 QJsonObject result_json(const ColocationResult& result) {
@@ -88,17 +94,23 @@ QJsonObject result_json(const ColocationResult& result) {
 }  // namespace
 
 QString colocation_note(const Colocation& colocation) {
-    if (colocation.enough_days()) {
-        return QStringLiteral(
-                   "%1 valid 24-hour PM2.5 pairs; EPA's targets are for PM2.5 at "
-                   "24 hours")
-            .arg(colocation.pm25_days);
-    }
-    return QStringLiteral(
-               "only %1 valid 24-hour PM2.5 pairs: EPA asks for at least %2 days of "
-               "co-location, so these figures are indicative")
-        .arg(colocation.pm25_days)
-        .arg(EPA_MIN_DAYS);
+    const QString days =
+        colocation.enough_days()
+            ? QStringLiteral("%1 valid 24-hour PM2.5 pairs").arg(colocation.pm25_days)
+            : QStringLiteral(
+                  "only %1 valid 24-hour PM2.5 pairs: EPA asks for at least %2 days of "
+                  "co-location, so these figures are indicative")
+                  .arg(colocation.pm25_days)
+                  .arg(EPA_MIN_DAYS);
+    const QString run =
+        QStringLiteral("the longest run %1 days in a row").arg(colocation.pm25_longest_run_days);
+    const QString targets =
+        colocation.two_sensors
+            ? QStringLiteral(
+                  "between two sensors only precision applies (SD ≤ 5 µg/m³ or CV ≤ 30 %), "
+                  "not EPA's accuracy targets")
+            : QStringLiteral("EPA's targets are for PM2.5 at 24 hours");
+    return days + QStringLiteral("; ") + run + QStringLiteral("; ") + targets;
 }
 
 QByteArray colocation_json(const ReferenceData& reference, const Colocation& colocation,
@@ -110,6 +122,7 @@ QByteArray colocation_json(const ReferenceData& reference, const Colocation& col
         {QStringLiteral("reference"), reference_json(reference)},
         {QStringLiteral("series"), series_set_name(series)},
         {QStringLiteral("enough_days"), colocation.enough_days()},
+        {QStringLiteral("longest_run_days"), colocation.pm25_longest_run_days},
         {QStringLiteral("results"), results},
         {QStringLiteral("note"), colocation_note(colocation) + QStringLiteral("; ") + sensor_note}};
     if (colocation.from_msecs && colocation.to_msecs) {

@@ -35,9 +35,11 @@ SideMeans side_means(std::span<const HourlyMeans> hours, SeriesSet set, qint64 o
 }
 
 SideMeans reference_means(const ReferenceData& reference, qint64 offset_secs) {
-    if (!reference.daily_only) return side_means(reference.hours, REFERENCE_COLUMNS, offset_secs);
-    SideMeans means;
-    means.days = reference.days;
+    SideMeans means = side_means(reference.hours, REFERENCE_COLUMNS, offset_secs);
+    for (const Pollutant pollutant : POLLUTANTS) {
+        const int index = pollutant_index(pollutant);
+        if (reference.daily[index]) means.days[index] = reference.days[index];
+    }
     return means;
 }
 
@@ -121,6 +123,18 @@ std::optional<Precision> precision_of(std::span<const Pair> daily_pairs) {
     return precision;
 }
 
+qint64 longest_run_of_days(std::span<const Pair> daily_pairs) {
+    qint64 longest = 0, run = 0;
+    for (std::size_t i = 0; i < daily_pairs.size(); ++i) {
+        // Days of local standard time are all 24 hours long.
+        const bool follows =
+            i > 0 && daily_pairs[i].start_msecs - daily_pairs[i - 1].start_msecs == MSECS_PER_DAY;
+        run = follows ? run + 1 : 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 const ColocationResult* Colocation::find(Pollutant pollutant, Averaging averaging) const {
     for (const ColocationResult& result : results) {
         if (result.pollutant == pollutant && result.averaging == averaging) return &result;
@@ -130,6 +144,7 @@ const ColocationResult* Colocation::find(Pollutant pollutant, Averaging averagin
 
 Colocation colocate(const SideMeans& sensor, const SideMeans& reference, bool two_sensors) {
     Colocation colocation;
+    colocation.two_sensors = two_sensors;
     for (const Pollutant pollutant : POLLUTANTS) {
         const int index = pollutant_index(pollutant);
         for (const Averaging averaging : {Averaging::Hour, Averaging::Day}) {
@@ -142,7 +157,7 @@ Colocation colocate(const SideMeans& sensor, const SideMeans& reference, bool tw
             result.pairs =
                 pair_values(daily ? sensor.days[index] : sensor.hours[index], reference_values);
             result.fit = fit_metrics(result.pairs);
-            if (daily && result.fit && pollutant == Pollutant::Pm2_5) {
+            if (daily && result.fit && pollutant == Pollutant::Pm2_5 && !two_sensors) {
                 result.targets = epa_targets(*result.fit);
             }
             if (daily && two_sensors) result.precision = precision_of(result.pairs);
@@ -155,6 +170,7 @@ Colocation colocate(const SideMeans& sensor, const SideMeans& reference, bool tw
             }
             if (daily && pollutant == Pollutant::Pm2_5) {
                 colocation.pm25_days = static_cast<qint64>(result.pairs.size());
+                colocation.pm25_longest_run_days = longest_run_of_days(result.pairs);
             }
             colocation.results.push_back(std::move(result));
         }

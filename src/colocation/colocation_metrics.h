@@ -33,7 +33,7 @@ struct SideMeans {
 
 // The valid means of `set` in `hours`, and of the days they make (the sensor's own daily rule).
 SideMeans side_means(std::span<const HourlyMeans> hours, SeriesSet set, qint64 offset_secs);
-// The same of a reference; daily-only data gives days only.
+// The same of a reference; a pollutant of daily values gives days only.
 SideMeans reference_means(const ReferenceData& reference, qint64 offset_secs);
 
 // The times both sides have a value for.
@@ -85,7 +85,9 @@ struct ColocationResult {
     Averaging averaging = Averaging::Day;
     std::vector<Pair> pairs;
     std::optional<FitMetrics> fit;
-    std::optional<TargetsMet> targets;   // PM2.5 at 24 hours: EPA's targets are for PM2.5
+    // PM2.5 at 24 hours against a reference monitor: EPA's targets are for PM2.5, and between
+    // two sensors only precision applies.
+    std::optional<TargetsMet> targets;
     std::optional<Precision> precision;  // 24 hours, when the reference is another sensor
 };
 
@@ -94,11 +96,17 @@ struct Colocation {
     std::optional<qint64> from_msecs;       // the first pair's start, of any result
     std::optional<qint64> to_msecs;         // the last pair's end
     qint64 pm25_days = 0;                   // valid 24-hour PM2.5 pairs
+    // The most of those days in a row: 30 days from one deployment, or pieces of several.
+    qint64 pm25_longest_run_days = 0;
+    bool two_sensors = false;  // the reference is another sensor: precision only
 
     bool enough_days() const { return pm25_days >= EPA_MIN_DAYS; }
     const ColocationResult* find(Pollutant pollutant, Averaging averaging) const;
 };
 
-// Pairs and rates both sides, for every pollutant the reference has; `two_sensors` adds the
-// precision of the daily pairs.
+// The most consecutive days among daily pairs (in time order).
+qint64 longest_run_of_days(std::span<const Pair> daily_pairs);
+
+// Pairs and rates both sides, for every pollutant the reference has. `two_sensors`: the
+// precision of the daily pairs instead of EPA's accuracy targets.
 Colocation colocate(const SideMeans& sensor, const SideMeans& reference, bool two_sensors);

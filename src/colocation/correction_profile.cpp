@@ -27,8 +27,35 @@ QString CorrectionProfile::label() const {
     const QString day = QDateTime::fromMSecsSinceEpoch(std::max(from_msecs, to_msecs - 1))
                             .date()
                             .toString(Qt::ISODate);
-    return QStringLiteral("corrected against %1 (R² %2, %3)")
-        .arg(reference, QString::number(line ? line->r2 : 0.0, 'f', 2), day);
+    return QStringLiteral("corrected against %1 (R² %2, %3 days, %4)")
+        .arg(reference, QString::number(line ? line->r2 : 0.0, 'f', 2))
+        .arg(line ? line->pairs : 0)
+        .arg(day);
+}
+
+std::optional<QString> correction_shortfall(const CorrectionProfile& profile) {
+    QStringList reasons;
+    for (const Pollutant pollutant : POLLUTANTS) {
+        const auto& line = profile.lines[pollutant_index(pollutant)];
+        if (!line) continue;
+        QStringList lacks;
+        if (line->pairs < EPA_MIN_DAYS) {
+            lacks << QStringLiteral("only %1 valid 24-hour pairs (at least %2 needed)")
+                         .arg(line->pairs)
+                         .arg(EPA_MIN_DAYS);
+        }
+        if (metric_as_printed(line->r2, SLOPE_DECIMALS) < MIN_CORRECTION_R2) {
+            lacks << QStringLiteral("R² %1 (at least %2 needed)")
+                         .arg(QString::number(line->r2, 'f', 2),
+                              QString::number(MIN_CORRECTION_R2, 'f', 2));
+        }
+        if (!lacks.isEmpty()) {
+            reasons << pollutant_name(pollutant) + QStringLiteral(": ") +
+                           lacks.join(QStringLiteral(" and "));
+        }
+    }
+    if (reasons.isEmpty()) return std::nullopt;
+    return reasons.join(QStringLiteral("; "));
 }
 
 std::optional<CorrectionProfile> correction_from(const Colocation& colocation,

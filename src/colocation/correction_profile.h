@@ -18,7 +18,7 @@ struct CorrectionLine {
     double slope = 1;
     double intercept = 0;
     double r2 = 0;
-    qint64 pairs = 0;
+    qint64 pairs = 0;  // valid 24-hour pairs: the days it was learned from
 };
 
 struct CorrectionProfile {
@@ -28,10 +28,17 @@ struct CorrectionProfile {
     qint64 to_msecs = 0;
     std::array<std::optional<CorrectionLine>, 2> lines;  // by pollutant_index
 
-    // "corrected against REFERENCE (R² 0.93, 2026-12-01)": the R² of PM2.5 (else PM10) and the
-    // co-location's last day.
+    // "corrected against REFERENCE (R² 0.93, 44 days, 2026-12-01)": the R² and days of PM2.5
+    // (else PM10) and the co-location's last day.
     QString label() const;
 };
+
+// A correction is only as good as its fit: one learned from fewer than 30 days, or with an R²
+// below 0.70 (EPA's target), would make every later figure worse, not better.
+constexpr double MIN_CORRECTION_R2 = 0.70;
+// Why `profile` is not fit to correct with, naming each line and what it lacks; nullopt when
+// every line passes.
+std::optional<QString> correction_shortfall(const CorrectionProfile& profile);
 
 // From the 24-hour fits of a co-location; nullopt without one.
 std::optional<CorrectionProfile> correction_from(const Colocation& colocation,

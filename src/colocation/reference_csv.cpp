@@ -92,6 +92,12 @@ Cell parse_cell(QStringView text, QChar separator) {
         value = trimmed.toDouble(&ok);
     }
     if (!ok || !std::isfinite(value)) return {CellKind::NotNumber, 0};
-    if (value < 0) return {CellKind::Negative, value};
     return {CellKind::Number, value};
+}
+
+bool is_sentinel(double value) {
+    for (double nines = 99; nines < 1e7; nines = nines * 10 + 9) {
+        if (value == -nines) return true;
+    }
+    return false;
 }

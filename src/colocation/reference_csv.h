@@ -26,10 +26,14 @@ std::optional<QString> header_units(QStringView header);
 bool is_microgram_units(QStringView units);
 
 // What a value cell holds.
-enum class CellKind { Empty, Number, NotNumber, Negative };
+enum class CellKind { Empty, Number, NotNumber };
 struct Cell {
     CellKind kind = CellKind::Empty;
     double value = 0;
 };
 // A comma is a decimal comma where the separator is not one ("12,5" in a `;` file).
 Cell parse_cell(QStringView text, QChar separator);
+
+// A code for "no value" written as a number: -99, -999, -9999 and the like. Agencies write them
+// where a value is missing; they are no measurement, unlike small negative values.
+bool is_sentinel(double value);

@@ -1,27 +1,44 @@
 #include "colocation/reference_data.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "airquality/period_sums.h"
 
 namespace {
 
-// Values this far apart or more are daily values; from 55 minutes on they are hourly ones.
-constexpr qint64 DAILY_SPACING_MSECS = 20 * MSECS_PER_HOUR;
-constexpr qint64 HOURLY_SPACING_MSECS = 55 * 60'000;
+// Values a day apart or more (as a nominal interval) are daily values.
+constexpr qint64 DAILY_INTERVAL_MSECS = MSECS_PER_DAY;
 
-// The median spacing of the distinct times of the file; an hour when there is no second time.
-qint64 spacing_of(const std::vector<StampedValue>& sorted) {
+// The intervals stations average over, longest first.
+constexpr qint64 NOMINAL_MINUTES[] = {24 * 60, 60, 30, 15, 10, 5, 2, 1};
+
+// The median step between the distinct times of `sorted`; an hour when there is no second time.
+qint64 median_step(const std::vector<qint64>& sorted) {
     std::vector<qint64> steps;
     for (std::size_t i = 1; i < sorted.size(); ++i) {
-        const qint64 step = sorted[i].stamp_msecs - sorted[i - 1].stamp_msecs;
+        const qint64 step = sorted[i] - sorted[i - 1];
         if (step > 0) steps.push_back(step);
     }
     if (steps.empty()) return MSECS_PER_HOUR;
     const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
     std::nth_element(steps.begin(), middle, steps.end());
     return *middle;
+}
+
+// The longest nominal interval the usual step is a whole multiple of (within a tenth of the
+// interval, for stations a few minutes off): hourly values with every other hour missing step
+// two hours, yet each averages one.
+qint64 nominal_interval(qint64 step) {
+    for (const qint64 minutes : NOMINAL_MINUTES) {
+        const qint64 interval = minutes * 60'000;
+        const qint64 multiple = (step + interval / 2) / interval;
+        if (multiple >= 1 && std::abs(step - multiple * interval) <= interval / 10) {
+            return interval;
+        }
+    }
+    return step;
 }
 
 struct HourSums {
@@ -39,10 +56,6 @@ void place_reference_values(std::vector<StampedValue> values, StampMarks marks, 
                             ReferenceData& reference) {
     std::stable_sort(values.begin(), values.end(),
                      [](const auto& a, const auto& b) { return a.stamp_msecs < b.stamp_msecs; });
-    const qint64 spacing = spacing_of(values);
-    reference.spacing_msecs = spacing;
-    reference.daily_only = spacing >= DAILY_SPACING_MSECS;
-    const qint64 shift = marks == StampMarks::End ? spacing : 0;
 
     std::map<qint64, HourlyMeans> hours;
     const auto hour_at = [&hours](qint64 start) -> HourlyMeans& {
@@ -53,12 +66,42 @@ void place_reference_values(std::vector<StampedValue> values, StampMarks marks, 
     for (const Pollutant pollutant : POLLUTANTS) {
         const int index = pollutant_index(pollutant);
         const int column = pollutant_column(REFERENCE_COLUMNS, pollutant);
+        // The instruments of this pollutant in the order of their first values (the file's
+        // order at equal times); the first one's values are used.
+        QStringList instruments;
+        for (const StampedValue& value : values) {
+            if (value.pollutant == pollutant && !instruments.contains(value.instrument)) {
+                instruments.append(value.instrument);
+            }
+        }
+        if (instruments.isEmpty()) continue;
+        const QString used = instruments.front();
+        if (instruments.size() > 1) {
+            reference.notes.append(
+                QStringLiteral("%1 comes from %2 instruments (sensors_id %3): the values of %4 "
+                               "are used")
+                    .arg(pollutant_name(pollutant))
+                    .arg(instruments.size())
+                    .arg(instruments.join(QStringLiteral(", ")), used));
+        }
+        std::vector<qint64> stamps;
+        for (const StampedValue& value : values) {
+            if (value.pollutant == pollutant && value.instrument == used) {
+                stamps.push_back(value.stamp_msecs);
+            }
+        }
+        const qint64 interval = nominal_interval(median_step(stamps));
+        const bool daily = interval >= DAILY_INTERVAL_MSECS;
+        reference.interval_msecs[index] = interval;
+        reference.daily[index] = daily;
+        const qint64 shift = marks == StampMarks::End ? interval : 0;
+
         std::map<qint64, HourSums> fine;
         qint64 last_stamp = 0;
         std::optional<qint64> last_period;
         bool first = true;
         for (const StampedValue& value : values) {
-            if (value.pollutant != pollutant) continue;
+            if (value.pollutant != pollutant || value.instrument != used) continue;
             if (!first && value.stamp_msecs == last_stamp) {
                 ++reference.skipped.duplicates;
                 continue;
@@ -66,7 +109,7 @@ void place_reference_values(std::vector<StampedValue> values, StampMarks marks, 
             first = false;
             last_stamp = value.stamp_msecs;
             const qint64 start = value.stamp_msecs - shift;
-            if (spacing < HOURLY_SPACING_MSECS) {
+            if (interval < MSECS_PER_HOUR) {
                 HourSums& sums = fine[standard_period_start(start, MSECS_PER_HOUR, offset_secs)];
                 sums.sum += value.value;
                 ++sums.count;
@@ -75,16 +118,16 @@ void place_reference_values(std::vector<StampedValue> values, StampMarks marks, 
             }
             // An hourly or daily value belongs to the period that holds the middle of its
             // interval, so a station a few minutes off the hour still lands in the right one.
-            const qint64 period = reference.daily_only ? MSECS_PER_DAY : MSECS_PER_HOUR;
+            const qint64 period = daily ? MSECS_PER_DAY : MSECS_PER_HOUR;
             const qint64 key =
-                standard_period_start(start + std::min(spacing, period) / 2, period, offset_secs);
+                standard_period_start(start + std::min(interval, period) / 2, period, offset_secs);
             if (last_period == key) {
                 ++reference.skipped.duplicates;
                 continue;
             }
             last_period = key;
             ++reference.values[index];
-            if (reference.daily_only) {
+            if (daily) {
                 reference.days[index].push_back({key, value.value});
             } else {
                 HourlyMeans& hour = hour_at(key);
@@ -96,7 +139,7 @@ void place_reference_values(std::vector<StampedValue> values, StampMarks marks, 
         for (const auto& [start, sums] : fine) {
             HourlyMeans& hour = hour_at(start);
             hour.means[column] = sums.sum / static_cast<double>(sums.count);
-            const qint64 measured = sums.count * spacing;
+            const qint64 measured = sums.count * interval;
             hour.coverage[column] = hourly_coverage(measured);
             hour.valid[column] = is_valid_hour(measured);
             if (!hour.valid[column]) ++reference.skipped.incomplete_hours;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 #include <optional>
@@ -28,7 +29,8 @@ struct TimedValue {
 // What was left out of a reference file, and why.
 struct ReferenceSkips {
     qint64 flagged = 0;           // non-numeric values (flags such as "NaN", "<LOD", "invalid")
-    qint64 negative = 0;          // values below zero
+    qint64 below_minimum = 0;     // values below the lowest kept (ReferenceOptions::minimum)
+    qint64 sentinels = 0;         // codes for a missing value (-999 and the like)
     qint64 duplicates = 0;        // a second value for a time (or an hour) already given
     qint64 bad_rows = 0;          // rows whose time could not be read, or too short
     qint64 incomplete_hours = 0;  // hours of finer values with less than 75 % of them
@@ -39,28 +41,36 @@ enum class ReferenceKind { OpenAq, Csv, Logs };
 struct ReferenceData {
     QString name;  // the station (OpenAQ's location) or the file or folder name
     ReferenceKind kind = ReferenceKind::Csv;
-    bool daily_only = false;         // values a day apart: only the 24-hour comparison can be made
-    qint64 spacing_msecs = 0;        // the spacing of the file's values
+    // By pollutant: the nominal interval of its values (0 without values), and whether they
+    // are daily values, which allow only the 24-hour comparison.
+    std::array<qint64, 2> interval_msecs{};
+    std::array<bool, 2> daily{};
     std::vector<HourlyMeans> hours;  // sorted; a value in the ATM columns where the file has one
-    std::array<std::vector<TimedValue>, 2> days;  // daily values of daily-only data, by pollutant
+    std::array<std::vector<TimedValue>, 2> days;  // the daily values of daily pollutants
     std::array<qint64, 2> values{};               // values read per pollutant
     ReferenceSkips skipped;
+    QStringList notes;  // what a reader should know about how the file was read
 
     bool has(Pollutant pollutant) const { return values[pollutant_index(pollutant)] > 0; }
 };
 
 // A value of a reference file: when it was measured (start or end of its interval, as the file
-// says) and for which pollutant.
+// says), for which pollutant, and from which of the station's instruments (OpenAQ's sensors_id;
+// empty where the file does not say).
 struct StampedValue {
     qint64 stamp_msecs = 0;
     Pollutant pollutant = Pollutant::Pm2_5;
     double value = 0;
+    QString instrument;
 };
 
 enum class StampMarks { Start, End };
 
 // Turns the values of a file into hourly means (finer values with the sensor's 75 % rule; hourly
-// values as they are) or daily values. Exact duplicates and second values for an hour or a day
+// values as they are) or daily values. Each pollutant's interval is its own: the usual step
+// between its stamps, as a nominal interval (a minute to a day), so gaps do not lengthen it; an
+// end stamp is moved back by it. Where a pollutant comes from two instruments, the first one's
+// values are used and a note says so. Exact duplicates and second values for an hour or a day
 // are skipped and counted into `skipped`. Hours and days are those of local standard time
 // (`offset_secs`), as the sensor's are.
 void place_reference_values(std::vector<StampedValue> values, StampMarks marks, qint64 offset_secs,

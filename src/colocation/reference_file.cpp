@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,13 +93,23 @@ struct Reader {
     ReferenceData data;
     std::vector<StampedValue> values;
 
-    std::optional<qint64> stamp_of(const QStringList& fields, const TimeColumns& time) const {
+    std::optional<qint64> first_local_clock;  // the first stamp read without an offset
+    bool hour_24 = false;                     // a stamp was written as 24:00
+
+    std::optional<qint64> stamp_of(const QStringList& fields, const TimeColumns& time) {
         QString text = fields[time.first];
         if (time.second >= 0) text += u'T' + fields[time.second];
-        return parse_stamp(text, zone);
+        const std::optional<ReadStamp> stamp = parse_stamp(text, zone);
+        if (!stamp) return std::nullopt;
+        if (stamp->local_clock && !first_local_clock) first_local_clock = stamp->msecs;
+        hour_24 = hour_24 || stamp->hour_24;
+        return stamp->msecs;
     }
 
-    void take(const QString& cell, qint64 stamp, Pollutant pollutant) {
+    // Small negative values are measurements (a monitor's noise about zero), kept down to
+    // options.minimum; replacing them by zero would bias every mean upwards.
+    void take(const QString& cell, qint64 stamp, Pollutant pollutant,
+              const QString& instrument = QString()) {
         const Cell parsed = parse_cell(cell, separator);
         switch (parsed.kind) {
             case CellKind::Empty:
@@ -106,11 +117,14 @@ struct Reader {
             case CellKind::NotNumber:
                 ++data.skipped.flagged;
                 break;
-            case CellKind::Negative:
-                ++data.skipped.negative;
-                break;
             case CellKind::Number:
-                values.push_back({stamp, pollutant, parsed.value});
+                if (is_sentinel(parsed.value)) {
+                    ++data.skipped.sentinels;
+                } else if (parsed.value < options.minimum) {
+                    ++data.skipped.below_minimum;
+                } else {
+                    values.push_back({stamp, pollutant, parsed.value, instrument});
+                }
                 break;
         }
     }
@@ -131,6 +145,7 @@ std::optional<QString> read_long(Reader& reader, const QStringList& lines, int f
     const auto units = first_column(
         headers, [](const QString& name) { return name == u"units" || name == u"unit"; });
     const auto location = column_named(headers, QStringLiteral("location"));
+    const auto instrument = column_named(headers, QStringLiteral("sensors_id"));
     const auto time = time_columns(headers, reader.options.time_column);
     if (const auto* error = std::get_if<QString>(&time)) return *error;
     const TimeColumns columns = std::get<TimeColumns>(time);
@@ -158,7 +173,8 @@ std::optional<QString> read_long(Reader& reader, const QStringList& lines, int f
         if (location && reader.data.name.isEmpty() && fields.size() > *location) {
             reader.data.name = fields[*location];
         }
-        reader.take(fields[value], *stamp, *pollutant);
+        reader.take(fields[value], *stamp, *pollutant,
+                    instrument && fields.size() > *instrument ? fields[*instrument] : QString());
     }
     return std::nullopt;
 }
@@ -258,7 +274,7 @@ ReferenceRead parse_reference_text(const QByteArray& text, const QString& name,
     }
     if (header == lines.size()) return prefixed(name, QStringLiteral("empty file"));
 
-    Reader reader{name, options, zone, detect_separator(lines[header]), {}, {}, {}};
+    Reader reader{name, options, zone, detect_separator(lines[header]), {}, {}, {}, {}, false};
     reader.headers = split_csv_line(lines[header], reader.separator);
     const bool long_form = column_named(reader.headers, QStringLiteral("parameter")) &&
                            column_named(reader.headers, QStringLiteral("value"));
@@ -271,13 +287,25 @@ ReferenceRead parse_reference_text(const QByteArray& text, const QString& name,
     if (reader.values.empty()) {
         const ReferenceSkips& skipped = reader.data.skipped;
         return prefixed(name, QStringLiteral("no usable PM2.5 or PM10 values (%1 flagged, %2 "
-                                             "negative, %3 rows without a readable time)")
+                                             "below %3, %4 codes for no value, %5 rows without "
+                                             "a readable time)")
                                   .arg(skipped.flagged)
-                                  .arg(skipped.negative)
+                                  .arg(skipped.below_minimum)
+                                  .arg(options.minimum)
+                                  .arg(skipped.sentinels)
                                   .arg(skipped.bad_rows));
     }
     if (reader.data.name.isEmpty()) reader.data.name = name;
-    const StampMarks marks = options.marks.value_or(openaq ? StampMarks::End : StampMarks::Start);
+    if (reader.first_local_clock && zone.hasDaylightTime()) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(*reader.first_local_clock, zone);
+        reader.data.notes.append(
+            QStringLiteral("times without an offset were read in %1, with its summer time; for "
+                           "a file kept in standard time all year, give --ref-zone %2")
+                .arg(QString::fromUtf8(zone.id()), offset_name(zone.standardTimeOffset(at))));
+    }
+    // Only a stamp that ends its hour is written 24:00; OpenAQ's archive marks the end too.
+    const StampMarks marks =
+        options.marks.value_or(openaq || reader.hour_24 ? StampMarks::End : StampMarks::Start);
     place_reference_values(std::move(reader.values), marks, offset_secs, reader.data);
     return std::move(reader.data);
 }

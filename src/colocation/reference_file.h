@@ -8,16 +8,19 @@
 #include "colocation/reference_data.h"
 
 // Reading a reference file: OpenAQ's archive (one value per row, `parameter` and `value`,
-// `datetime` with its offset marking the end of the hour), or any CSV with a time column and
-// PM2.5 and/or PM10 columns. Plain or gzipped.
+// `datetime` with its offset marking the end of the hour, `sensors_id` naming the instrument),
+// or any CSV with a time column and PM2.5 and/or PM10 columns. Plain or gzipped.
 
 struct ReferenceOptions {
     QString time_column;  // empty: found from the header; "DATE,TIME" names two columns
     QString pm25_column;  // empty: found from the header
     QString pm10_column;
     QString zone;  // for stamps without an offset; empty: the local zone
-    // Whether a stamp marks the start or the end of its interval; empty: OpenAQ's archive the
-    // end, any other file the start.
+    // The lowest value kept, in µg/m³: small negative values are measurements; lower ones are
+    // skipped and counted.
+    double minimum = -10;
+    // Whether a stamp marks the start or the end of its interval; empty: OpenAQ's archive and a
+    // file with 24:00 stamps the end, any other file the start.
     std::optional<StampMarks> marks;
 };
 

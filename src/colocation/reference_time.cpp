@@ -1,22 +1,30 @@
 #include "colocation/reference_time.h"
 
 #include <QDateTime>
+#include <cstdlib>
 
 std::optional<QTimeZone> zone_from_name(const QString& name) {
     const QString text = name.trimmed();
     if (text.compare(u"UTC", Qt::CaseInsensitive) == 0 || text == u"Z") {
         return QTimeZone::utc();
     }
-    if (text.startsWith(u'+') || text.startsWith(u'-')) {
-        QString digits = text.mid(1);
+    QString offset = text;
+    for (const QStringView prefix : {u"UTC", u"GMT"}) {
+        if (offset.startsWith(prefix, Qt::CaseInsensitive)) offset.remove(0, prefix.size());
+    }
+    if (offset.startsWith(u'+') || offset.startsWith(u'-')) {
+        QString digits = offset.mid(1);
+        const bool colon = digits.contains(u':');
         digits.remove(u':');
         bool ok = false;
         const int value = digits.toInt(&ok);
-        if (!ok || (digits.size() != 2 && digits.size() != 4)) return std::nullopt;
-        const int hours = digits.size() == 2 ? value : value / 100;
-        const int minutes = digits.size() == 2 ? 0 : value % 100;
+        // "1" and "01" are hours; "0100" and "01:00" hours and minutes.
+        const bool hours_only = !colon && digits.size() <= 2;
+        if (!ok || value < 0 || (!hours_only && digits.size() != 4)) return std::nullopt;
+        const int hours = hours_only ? value : value / 100;
+        const int minutes = hours_only ? 0 : value % 100;
         if (hours > 14 || minutes >= 60) return std::nullopt;
-        const int sign = text.startsWith(u'-') ? -1 : 1;
+        const int sign = offset.startsWith(u'-') ? -1 : 1;
         return QTimeZone(sign * (hours * 3600 + minutes * 60));
     }
     const QTimeZone zone(text.toUtf8());
@@ -24,7 +32,16 @@ std::optional<QTimeZone> zone_from_name(const QString& name) {
     return zone;
 }
 
-std::optional<qint64> parse_stamp(const QString& text, const QTimeZone& zone) {
+QString offset_name(int offset_secs) {
+    const int minutes = std::abs(offset_secs) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(QChar(offset_secs < 0 ? u'-' : u'+'))
+        .arg(minutes / 60, 2, 10, QChar(u'0'))
+        .arg(minutes % 60, 2, 10, QChar(u'0'));
+}
+
+std::optional<ReadStamp> parse_stamp(const QString& text, const QTimeZone& zone) {
+    ReadStamp stamp;
     QString iso = text.trimmed();
     // 16.12.2026 [13:00] → 2026-12-16[T13:00]
     if (iso.size() >= 10 && iso[2] == u'.' && iso[5] == u'.') {
@@ -35,6 +52,7 @@ std::optional<qint64> parse_stamp(const QString& text, const QTimeZone& zone) {
     if (iso.size() >= 16 && iso[10] == u'T' && iso.mid(11, 5) == u"24:00") {
         iso.replace(11, 2, QStringLiteral("00"));
         extra_days = 1;
+        stamp.hour_24 = true;
     }
     QDateTime at = QDateTime::fromString(iso, Qt::ISODate);
     if (!at.isValid()) {
@@ -43,7 +61,9 @@ std::optional<qint64> parse_stamp(const QString& text, const QTimeZone& zone) {
         at = QDateTime(day, QTime(0, 0), zone);
     } else if (at.timeSpec() == Qt::LocalTime) {
         at = QDateTime(at.date(), at.time(), zone);
+        stamp.local_clock = true;
     }
     if (!at.isValid()) return std::nullopt;
-    return at.addDays(extra_days).toMSecsSinceEpoch();
+    stamp.msecs = at.addDays(extra_days).toMSecsSinceEpoch();
+    return stamp;
 }

@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <limits>
 
 #include "airquality/air_quality_note.h"
@@ -8,6 +9,7 @@
 #include "colocation/colocation_export.h"
 #include "colocation/correction_profile.h"
 #include "viewer/air_quality_figures.h"
+#include "viewer/colocation_figures.h"
 #include "viewer/colocation_pane.h"
 #include "viewer/export_target.h"
 #include "viewer/history_model.h"
@@ -18,39 +20,21 @@
 
 namespace {
 
-struct Reference {
-    ReferenceData data;
-    SideMeans means;
-    bool two_sensors = false;
-};
-
-// A reference file, or this program's own logs of a second sensor read like the first.
-std::variant<Reference, ExportFailure> load_reference(const ColocationOptions& options,
-                                                      SeriesSet set, qint64 offset_secs) {
-    const QFileInfo info(options.reference_path);
-    const bool logs = info.isDir() || (info.isFile() && info.fileName().startsWith(u"pm_log_"));
-    if (!logs) {
-        ReferenceRead read =
-            read_reference_file(options.reference_path, options.reference, offset_secs);
+// The reference: a reference file, or this program's own logs of a second sensor read like the
+// sensor's.
+std::variant<ReferenceSide, ExportFailure> load_reference(const ColocationOptions& options,
+                                                          SeriesSet set, qint64 offset_secs) {
+    if (!is_sensor_logs(options.reference_path)) {
+        auto read = read_reference_side(options.reference_path, options.reference, offset_secs);
         if (auto* error = std::get_if<QString>(&read)) return ExportFailure{*error, 2};
-        Reference reference{std::move(std::get<ReferenceData>(read)), {}, false};
-        reference.means = reference_means(reference.data, offset_secs);
-        return reference;
+        return std::move(std::get<ReferenceSide>(read));
     }
     HistoryModel model;
     if (auto failure = load_for_export(model, options.reference_path)) return *failure;
     AirQualityFigures figures;
     figures.update(model.history());
-    Reference reference;
-    reference.data.kind = ReferenceKind::Logs;
-    reference.data.name = info.fileName();
-    reference.means = side_means(figures.hours(), set, offset_secs);
-    for (const Pollutant pollutant : POLLUTANTS) {
-        const int index = pollutant_index(pollutant);
-        reference.data.values[index] = static_cast<qint64>(reference.means.hours[index].size());
-    }
-    reference.two_sensors = true;
-    return reference;
+    return sensor_side(QFileInfo(options.reference_path).fileName(), figures.hours(), set,
+                       offset_secs);
 }
 
 // The pane as a picture.
@@ -65,11 +49,29 @@ QByteArray pane_png(ColocationFigures figures) {
     return bytes;
 }
 
+void print_note(const QString& note) {
+    std::fputs(QStringLiteral("quellaris-viewer: %1\n").arg(note).toLocal8Bit().constData(),
+               stderr);
+}
+
 }  // namespace
 
 std::optional<ExportFailure> run_colocation_export(const ViewerOptions& options,
                                                    const HistoryModel& model) {
     const ColocationOptions& given = options.colocation;
+    if (is_sensor_logs(given.reference_path)) {
+        // Neither sensor is the truth: a correction would correct one of them towards the other.
+        if (!given.correction_path.isEmpty()) {
+            return ExportFailure{QStringLiteral("--correction corrects one side only: leave it out "
+                                                "when the reference is a second sensor"),
+                                 2};
+        }
+        if (!given.save_correction_path.isEmpty()) {
+            return ExportFailure{QStringLiteral("--save-correction learns from a reference "
+                                                "monitor, not from a second sensor"),
+                                 2};
+        }
+    }
     const qint64 offset = model.offset_secs();
     SeriesSet set = options.series;
     std::optional<CorrectionProfile> correction;
@@ -81,28 +83,40 @@ std::optional<ExportFailure> run_colocation_export(const ViewerOptions& options,
     }
     auto loaded = load_reference(given, set, offset);
     if (auto* failure = std::get_if<ExportFailure>(&loaded)) return *failure;
-    Reference& reference = std::get<Reference>(loaded);
 
+    // Whole days of local standard time, as every export's range: a day cut on the sensor's
+    // side would be paired with the reference's whole day.
     AirQualityFigures figures;
     figures.update(model.history());
     const auto first =
         options.from ? standard_period_start(qRound64(*options.from * 1000), MSECS_PER_DAY, offset)
                      : std::numeric_limits<qint64>::min();
     const auto last =
-        options.to ? qRound64(*options.to * 1000) : std::numeric_limits<qint64>::max();
+        options.to ? standard_period_start(qRound64(*options.to * 1000), MSECS_PER_DAY, offset) +
+                         MSECS_PER_DAY - 1
+                   : std::numeric_limits<qint64>::max();
     const auto range = figures.hours_between(first, last);
     std::vector<HourlyMeans> hours(range.begin(), range.end());
     if (correction) apply_correction(*correction, hours);
 
-    ColocationFigures made;
-    made.series = set;
-    made.sensor = side_means(hours, set, offset);
-    made.reference_means = std::move(reference.means);
-    made.colocation = colocate(made.sensor, made.reference_means, reference.two_sensors);
-    made.reference = std::move(reference.data);
-    made.learned = correction_from(made.colocation, made.reference.name, set);
-    made.sensor_note = correction ? correction->label() : QString::fromUtf8(UNCORRECTED_NOTE);
+    ColocationFigures made =
+        colocation_figures(std::move(std::get<ReferenceSide>(loaded)), hours, set, offset,
+                           correction ? correction->label() : QString::fromUtf8(UNCORRECTED_NOTE));
     const std::optional<CorrectionProfile> learned = made.learned;
+    if (!given.save_correction_path.isEmpty()) {
+        const QString reference = QDir::toNativeSeparators(given.reference_path);
+        if (!learned) {
+            return ExportFailure{
+                QStringLiteral("%1: no 24-hour pairs to fit a correction from").arg(reference), 2};
+        }
+        if (const auto shortfall = correction_shortfall(*learned); shortfall && !given.force) {
+            return ExportFailure{QStringLiteral("%1: correction not saved: %2; --force saves it "
+                                                "anyway")
+                                     .arg(reference, *shortfall),
+                                 2};
+        }
+    }
+    for (const QString& note : made.reference.notes) print_note(note);
 
     QByteArray bytes;
     if (*options.colocation_as == ColocationExport::Pairs) {
@@ -125,11 +139,6 @@ std::optional<ExportFailure> run_colocation_export(const ViewerOptions& options,
     if (auto error = target.commit()) return ExportFailure{*error, 1};
 
     if (!given.save_correction_path.isEmpty()) {
-        if (!learned) {
-            return ExportFailure{QStringLiteral("%1: no 24-hour pairs to fit a correction from")
-                                     .arg(QDir::toNativeSeparators(given.reference_path)),
-                                 2};
-        }
         if (auto error = save_correction(*learned, given.save_correction_path)) {
             return ExportFailure{*error, 1};
         }

@@ -10,8 +10,10 @@ const QString REF_PM25 = QStringLiteral("ref-pm25");
 const QString REF_PM10 = QStringLiteral("ref-pm10");
 const QString REF_ZONE = QStringLiteral("ref-zone");
 const QString REF_STAMP = QStringLiteral("ref-stamp");
+const QString REF_MIN = QStringLiteral("ref-min");
 const QString SAVE_CORRECTION = QStringLiteral("save-correction");
 const QString CORRECTION = QStringLiteral("correction");
+const QString FORCE = QStringLiteral("force");
 
 }  // namespace
 
@@ -37,19 +39,31 @@ QList<QCommandLineOption> colocation_command_line_options() {
         {REF_PM10, QStringLiteral("The reference's PM10 column."), QStringLiteral("COLUMN")},
         {REF_ZONE,
          QStringLiteral("The zone of reference times written without an offset: a name such as "
-                        "Europe/Berlin, UTC or +01:00 (default: the local zone)."),
+                        "Europe/Berlin, or a fixed offset such as UTC+01:00 for a file kept in "
+                        "standard time all year (default: the local zone)."),
          QStringLiteral("ZONE")},
         {REF_STAMP,
          QStringLiteral("Whether a reference time marks the start (default) or the end of the "
-                        "period it averages; OpenAQ's archive marks the end."),
+                        "period it averages; OpenAQ's archive and a file with 24:00 times mark "
+                        "the end."),
          QStringLiteral("start|end")},
+        {REF_MIN,
+         QStringLiteral("The lowest reference value kept, in µg/m³ (default -10): small negative "
+                        "values are measurements; lower ones and codes such as -999 are skipped "
+                        "and counted."),
+         QStringLiteral("VALUE")},
         {SAVE_CORRECTION,
          QStringLiteral("With --as colocation or pairs: save the correction learned (24-hour "
-                        "fit) as a profile to FILE, e.g. ~/.config/quellaris/correction.json."),
+                        "fit) as a profile to FILE, e.g. ~/.config/quellaris/correction.json. "
+                        "Refused when a fit has fewer than 30 valid 24-hour pairs or an R² below "
+                        "0.70, and against a second sensor."),
          QStringLiteral("FILE")},
+        {FORCE, QStringLiteral("With --save-correction: save a fit with too few days or a weak "
+                               "R² all the same.")},
         {CORRECTION,
          QStringLiteral("Correct the sensor's hourly means with a saved profile, as "
-                        "(value - intercept) / slope, before every figure is made from them."),
+                        "(value - intercept) / slope, before every figure is made from them. Not "
+                        "with a second sensor as the reference."),
          QStringLiteral("FILE")},
     };
 }
@@ -64,6 +78,10 @@ std::optional<QString> read_colocation_options(const QCommandLineParser& parser,
     options.reference.zone = parser.value(REF_ZONE);
     options.save_correction_path = parser.value(SAVE_CORRECTION);
     options.correction_path = parser.value(CORRECTION);
+    options.force = parser.isSet(FORCE);
+    if (options.force && options.save_correction_path.isEmpty()) {
+        return QStringLiteral("--force goes with --save-correction");
+    }
     if (parser.isSet(REF_STAMP)) {
         const QString marks = parser.value(REF_STAMP);
         if (marks == u"start") {
@@ -74,6 +92,15 @@ std::optional<QString> read_colocation_options(const QCommandLineParser& parser,
             return QStringLiteral("--ref-stamp: use start or end, not %1").arg(marks);
         }
     }
+    if (parser.isSet(REF_MIN)) {
+        bool ok = false;
+        const double minimum = parser.value(REF_MIN).toDouble(&ok);
+        if (!ok || !(minimum <= 0)) {
+            return QStringLiteral("--ref-min: a number of µg/m³ at or below 0, not %1")
+                .arg(parser.value(REF_MIN));
+        }
+        options.reference.minimum = minimum;
+    }
     if (!options.reference.zone.isEmpty() && !zone_from_name(options.reference.zone)) {
         return QStringLiteral("--ref-zone: not a time zone: %1").arg(options.reference.zone);
     }
@@ -82,10 +109,10 @@ std::optional<QString> read_colocation_options(const QCommandLineParser& parser,
     }
     if (!comparing) {
         // The window opens the co-location pane on a reference, but saves only by hand.
-        const QStringList names = window
-                                      ? QStringList{SAVE_CORRECTION}
-                                      : QStringList{REFERENCE, REF_TIME,  REF_PM25,       REF_PM10,
-                                                    REF_ZONE,  REF_STAMP, SAVE_CORRECTION};
+        const QStringList names =
+            window ? QStringList{SAVE_CORRECTION}
+                   : QStringList{REFERENCE, REF_TIME,  REF_PM25, REF_PM10,
+                                 REF_ZONE,  REF_STAMP, REF_MIN,  SAVE_CORRECTION};
         for (const QString& name : names) {
             if (parser.isSet(name)) {
                 return QStringLiteral("--%1 goes with --as colocation or --as pairs").arg(name);

@@ -18,11 +18,12 @@ struct ColocationOptions {
     QString reference_path;  // a reference file, or a folder (or file) of this program's logs
     ReferenceOptions reference;
     QString save_correction_path;  // set: the correction learned is saved here
+    bool force = false;            // saved even when its fit is too short or too weak
     QString correction_path;       // set: the sensor's hourly means are corrected with this profile
 };
 
-// --reference, --ref-time, --ref-pm25, --ref-pm10, --ref-zone, --ref-stamp, --save-correction,
-// --correction.
+// --reference, --ref-time, --ref-pm25, --ref-pm10, --ref-zone, --ref-stamp, --ref-min,
+// --save-correction, --force, --correction.
 QList<QCommandLineOption> colocation_command_line_options();
 
 // Reads those options from a parsed command line; `comparing`: --as colocation or pairs,

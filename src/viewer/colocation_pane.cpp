@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -17,6 +19,9 @@
 
 #include "airquality/air_quality_note.h"
 #include "airquality/period_sums.h"
+#include "logfile/log_messages.h"
+#include "viewer/air_quality_figures.h"
+#include "viewer/history_model.h"
 #include "viewer/local_time_ticker.h"
 
 namespace {
@@ -48,22 +53,6 @@ void add_steps(QCPGraph* graph, std::span<const TimedValue> values) {
 QString number(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
 }  // namespace
-
-std::variant<ColocationFigures, QString> compare_with_reference(
-    const QString& path, const ReferenceOptions& options, std::vector<HourlyMeans> sensor_hours,
-    SeriesSet series, qint64 offset_secs) {
-    ReferenceRead read = read_reference_file(path, options, offset_secs);
-    if (auto* error = std::get_if<QString>(&read)) return *error;
-    ColocationFigures figures;
-    figures.reference = std::move(std::get<ReferenceData>(read));
-    figures.series = series;
-    figures.sensor = side_means(sensor_hours, series, offset_secs);
-    figures.reference_means = reference_means(figures.reference, offset_secs);
-    figures.colocation = colocate(figures.sensor, figures.reference_means, false);
-    figures.learned = correction_from(figures.colocation, figures.reference.name, series);
-    figures.sensor_note = QString::fromUtf8(UNCORRECTED_NOTE);
-    return figures;
-}
 
 QString default_correction_path() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -128,20 +117,86 @@ void ColocationPane::compare(const QString& path, const ReferenceOptions& option
                              qint64 offset_secs) {
     busy_ = true;
     heading_->setText(tr("Reading %1…").arg(QDir::toNativeSeparators(path)));
-    reader_.submit([this, path, options, hours = std::move(sensor_hours), series,
+    if (reference_logs_ != nullptr) {
+        reference_logs_->deleteLater();
+        reference_logs_ = nullptr;
+    }
+    if (is_sensor_logs(path)) {
+        compare_with_logs(path, std::move(sensor_hours), series, offset_secs);
+        return;
+    }
+    pair_in_background(
+        [path, options, offset_secs] { return read_reference_side(path, options, offset_secs); },
+        std::move(sensor_hours), series, offset_secs);
+}
+
+void ColocationPane::compare_with_logs(const QString& path, std::vector<HourlyMeans> sensor_hours,
+                                       SeriesSet series, qint64 offset_secs) {
+    auto* model = new HistoryModel(this);
+    reference_logs_ = model;
+    // A file that cannot be read is reported, then loading finishes: the first word counts.
+    connect(model, &HistoryModel::failed, this, [this, model](const QString& message) {
+        if (model != reference_logs_) return;
+        reference_logs_ = nullptr;
+        model->deleteLater();
+        fail(message);
+    });
+    connect(model, &HistoryModel::loading_finished, this,
+            [this, model, path, hours = std::move(sensor_hours), series, offset_secs]() mutable {
+                if (model != reference_logs_) return;
+                reference_logs_ = nullptr;
+                model->deleteLater();
+                if (!model->history().span()) {
+                    fail(model->is_folder()
+                             ? tr("%1: no recordings (pm_log_*.txt) with rows in this folder")
+                                   .arg(QDir::toNativeSeparators(path))
+                             : log_empty_message(path));
+                    return;
+                }
+                // The second sensor's hours as every figure of it is made, in its own series.
+                AirQualityFigures figures;
+                figures.update(model->history());
+                std::vector<HourlyMeans> reference(figures.hours().begin(), figures.hours().end());
+                const QString name = QFileInfo(path).fileName();
+                pair_in_background(
+                    [name, reference = std::move(reference), series, offset_secs] {
+                        return std::variant<ReferenceSide, QString>(
+                            sensor_side(name, reference, series, offset_secs));
+                    },
+                    std::move(hours), series, offset_secs);
+            });
+    model->open(path);
+}
+
+void ColocationPane::pair_in_background(
+    std::function<std::variant<ReferenceSide, QString>()> reference,
+    std::vector<HourlyMeans> sensor_hours, SeriesSet series, qint64 offset_secs) {
+    reader_.submit([this, reference = std::move(reference), hours = std::move(sensor_hours), series,
                     offset_secs]() mutable {
-        auto result = compare_with_reference(path, options, std::move(hours), series, offset_secs);
+        std::variant<ReferenceSide, QString> side = reference();
+        std::variant<ColocationFigures, QString> result;
+        if (auto* error = std::get_if<QString>(&side)) {
+            result = *error;
+        } else {
+            result = colocation_figures(std::move(std::get<ReferenceSide>(side)), hours, series,
+                                        offset_secs, QString::fromUtf8(UNCORRECTED_NOTE));
+        }
         done_.submit([this, result = std::move(result)]() mutable {
-            busy_ = false;
             if (auto* error = std::get_if<QString>(&result)) {
-                heading_->setText(*error);
-                emit finished(*error);
+                fail(*error);
                 return;
             }
+            busy_ = false;
             show_figures(std::move(std::get<ColocationFigures>(result)));
             emit finished(QString());
         });
     });
+}
+
+void ColocationPane::fail(const QString& error) {
+    busy_ = false;
+    heading_->setText(error);
+    emit finished(error);
 }
 
 void ColocationPane::show_figures(ColocationFigures figures) {
@@ -164,13 +219,20 @@ void ColocationPane::show_figures(ColocationFigures figures) {
 QString ColocationPane::colocation_note_text(const Colocation& colocation,
                                              const QString& sensor_note) {
     QString text = colocation.enough_days()
-                       ? tr("%1 valid 24-hour pairs.").arg(colocation.pm25_days)
+                       ? tr("%1 valid 24-hour pairs").arg(colocation.pm25_days)
                        : tr("Only %1 valid 24-hour pairs: EPA asks for at least %2 days of "
-                            "co-location, so these figures are indicative.")
+                            "co-location, so these figures are indicative")
                              .arg(colocation.pm25_days)
                              .arg(EPA_MIN_DAYS);
-    return text + u' ' +
-           tr("EPA's targets (2021) are for PM2.5 at 24 hours. Sensor: %1.").arg(sensor_note);
+    text += tr("; the longest run %1 days in a row.").arg(colocation.pm25_longest_run_days);
+    text += u' ';
+    text += colocation.two_sensors
+                ? tr("Between two sensors only precision applies (SD ≤ 5 µg/m³ or CV ≤ 30 %): "
+                     "neither is the truth, so no accuracy targets and no correction.")
+                : tr("EPA's targets (2021) are for PM2.5 at 24 hours.");
+    text += u' ' + tr("Sensor: %1.").arg(sensor_note);
+    for (const QString& note : figures_->reference.notes) text += u' ' + note + u'.';
+    return text;
 }
 
 void ColocationPane::redraw() {
@@ -311,9 +373,8 @@ void ColocationPane::fill_table(Pollutant pollutant) {
             }
             table_->setItem(r, column, item);
         }
-        table_->setItem(
-            r, 2,
-            new QTableWidgetItem(pollutant == Pollutant::Pm2_5 ? row.target : QStringLiteral("–")));
+        const bool judged = pollutant == Pollutant::Pm2_5 && !figures_->colocation.two_sensors;
+        table_->setItem(r, 2, new QTableWidgetItem(judged ? row.target : QStringLiteral("–")));
     }
     if (daily != nullptr && daily->precision) {
         const int r = table_->rowCount();
@@ -329,6 +390,15 @@ void ColocationPane::fill_table(Pollutant pollutant) {
 
 void ColocationPane::save_correction_as() {
     if (!figures_ || !figures_->learned) return;
+    if (const auto shortfall = correction_shortfall(*figures_->learned)) {
+        const auto answer = QMessageBox::warning(
+            this, tr("Save correction"),
+            tr("This fit is too short or too weak to correct with: %1.\n\nA correction from it "
+               "may make every figure worse. Save it anyway?")
+                .arg(*shortfall),
+            QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Save) return;
+    }
     const QString suggested = default_correction_path();
     QDir().mkpath(QFileInfo(suggested).absolutePath());
     const QString path = QFileDialog::getSaveFileName(this, tr("Save correction"), suggested,

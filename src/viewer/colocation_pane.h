@@ -2,50 +2,36 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <span>
 #include <variant>
 #include <vector>
 
-#include "colocation/colocation_metrics.h"
-#include "colocation/correction_profile.h"
-#include "colocation/reference_file.h"
 #include "common/closure_queue.h"
 #include "common/worker_pool.h"
+#include "viewer/colocation_figures.h"
 
+class HistoryModel;
 class QCustomPlot;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
 
-// Everything the co-location pane shows.
-struct ColocationFigures {
-    ReferenceData reference;
-    SideMeans sensor;
-    SideMeans reference_means;
-    Colocation colocation;
-    SeriesSet series = SeriesSet::Atm;
-    std::optional<CorrectionProfile> learned;  // the correction of the 24-hour fits
-    QString sensor_note;  // what the sensor's values are: uncorrected, or corrected against …
-};
-
-// Reads the reference at `path` and pairs it with the sensor's hourly means (those of every
-// other figure). Slow: run it off the window's thread.
-std::variant<ColocationFigures, QString> compare_with_reference(
-    const QString& path, const ReferenceOptions& options, std::vector<HourlyMeans> sensor_hours,
-    SeriesSet series, qint64 offset_secs);
-
 // The co-location window: the sensor's and the reference's hourly means on one time axis, the
 // 24-hour pairs (and fainter the hourly ones) with the 1:1 line and the fitted line, the metrics
-// against EPA's targets, and "Save correction…". The reference is read on a worker thread.
+// against EPA's targets (or, against a second sensor, their precision), and "Save correction…".
+// A reference file is read on a worker thread; a folder of a second sensor's logs as the window
+// reads its own, by a HistoryModel.
 class ColocationPane : public QWidget {
     Q_OBJECT
 public:
     explicit ColocationPane(QWidget* parent = nullptr);
     ~ColocationPane() override;
 
-    // Reads `path` in the background and shows the comparison when done.
+    // Reads `path` (a reference file, or this program's logs of a second sensor) in the
+    // background and shows the comparison when done.
     void compare(const QString& path, const ReferenceOptions& options,
                  std::vector<HourlyMeans> sensor_hours, SeriesSet series, qint64 offset_secs);
     // Shows figures already made.
@@ -58,6 +44,13 @@ signals:
     void finished(const QString& error);
 
 private:
+    void compare_with_logs(const QString& path, std::vector<HourlyMeans> sensor_hours,
+                           SeriesSet series, qint64 offset_secs);
+    // Pairs on the worker, then shows.
+    void pair_in_background(std::function<std::variant<ReferenceSide, QString>()> reference,
+                            std::vector<HourlyMeans> sensor_hours, SeriesSet series,
+                            qint64 offset_secs);
+    void fail(const QString& error);
     void redraw();
     void draw_series(Pollutant pollutant);
     void draw_scatter(Pollutant pollutant);
@@ -74,6 +67,7 @@ private:
     QLabel* note_;
     std::optional<ColocationFigures> figures_;
     bool busy_ = false;
+    HistoryModel* reference_logs_ = nullptr;  // while a second sensor's logs are read
     ClosureQueue done_;
     // Last, so it is joined first while what its task uses still exists.
     WorkerPool reader_{1};

@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(corrected.value("corrected").toBool(), true);
         QCOMPARE(corrected.value("correction").toString(), "Station Mitte");
         QCOMPARE(corrected.value("note").toString(),
-                 "corrected against Station Mitte (R² 0.93, 2026-01-31)");
+                 "corrected against Station Mitte (R² 0.93, 31 days, 2026-01-31)");
         // The minute's means of the profile's series, and the hours behind the 24-hour mean.
         QCOMPARE(corrected.value("atm").toObject().value("pm2_5").toDouble(), 10.0);
         QCOMPARE(corrected.value("atm").toObject().value("pm10").toDouble(), 20.0);

@@ -91,14 +91,16 @@ private slots:
     void compare_save_and_correct() {
         const QString json = dir_.filePath("colocation.json");
         const QString profile = dir_.filePath("config/correction.json");
+        // Three days are too few to correct with: saved only with --force.
         ProgramRun run = run_viewer({"--export", json, "--as", "colocation", "--reference",
-                                     reference_, "--save-correction", profile, sensor()},
+                                     reference_, "--save-correction", profile, "--force", sensor()},
                                     cache());
         QVERIFY2(run.exit_code == 0 && run.err.isEmpty(), run.err.constData());
         QJsonObject root = QJsonDocument::fromJson(contents(json)).object();
         QCOMPARE(root.value("series").toString(), "atm");
         QCOMPARE(root.value("reference").toObject().value("name").toString(), "Station Mitte");
         QCOMPARE(root.value("enough_days").toBool(true), false);
+        QCOMPARE(root.value("longest_run_days").toInt(), 3);
         QVERIFY(root.value("note").toString().contains("only 3 valid 24-hour PM2.5 pairs"));
         QVERIFY(root.value("note").toString().contains("uncorrected sensor values, indicative"));
         QCOMPARE(root.value("period").toObject().value("from").toString(),
@@ -118,6 +120,7 @@ private slots:
             root.value("correction").toObject().value("pm10").toObject().value("slope").toDouble(),
             3.0);
         QVERIFY(contents(profile).contains("\"reference\": \"Station Mitte\""));
+        QVERIFY(contents(profile).contains("\"pairs\": 3"));
 
         const QString pairs = dir_.filePath("pairs.csv");
         run = run_viewer({"--export", pairs, "--as", "pairs", "--reference", reference_, sensor()},
@@ -139,7 +142,7 @@ private slots:
             QCOMPARE(corrected.value("mean_bias").toDouble(), 0.0);
         }
         QVERIFY(root.value("note").toString().contains(
-            "corrected against Station Mitte (R² 1.00, 2026-01-07)"));
+            "corrected against Station Mitte (R² 1.00, 3 days, 2026-01-07)"));
 
         // The hourly export through the profile: (x − b) / m in the profile's series only, and
         // the note says so.
@@ -154,7 +157,7 @@ private slots:
         QCOMPARE(first_hour.value(8), "5.0");   // ATM PM2.5: (14 − 4) / 2
         QCOMPARE(first_hour.value(9), "5.0");   // ATM PM10: 15 / 3
         QCOMPARE(hours.value(hours.size() - 2),
-                 "# corrected against Station Mitte (R² 1.00, 2026-01-07)\r");
+                 "# corrected against Station Mitte (R² 1.00, 3 days, 2026-01-07)\r");
     }
 
     // A second sensor's logs as the reference: both read alike, and their precision.
@@ -166,10 +169,49 @@ private slots:
         QVERIFY2(run.exit_code == 0, run.err.constData());
         const QJsonObject root = QJsonDocument::fromJson(contents(json)).object();
         QCOMPARE(root.value("reference").toObject().value("kind").toString(), "logs");
+        // Between two sensors only precision applies: no accuracy targets, no correction.
+        QVERIFY(!result_of(root, "pm2_5", "24h").contains("meets"));
+        QVERIFY(root.value("correction").isNull());
+        QVERIFY(root.value("note").toString().contains("only precision applies"));
         const QJsonObject precision = result_of(root, "pm2_5", "24h").value("precision").toObject();
         QCOMPARE(precision.value("days").toInt(), 3);
         QVERIFY(precision.value("sd").toDouble() > 0);
         QVERIFY(precision.contains("meets"));
+    }
+
+    // --to inside a day takes the whole day on both sides: the sensor's last day is not cut
+    // short against the reference's whole one. The reference here has no offsets: read in
+    // Berlin, with a note saying how to give a standard-time zone.
+    void whole_days_on_both_sides() {
+        const QString local = dir_.filePath("local.csv");
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("time,pm25\n");
+        for (int hour = 0; hour < HOURS; ++hour) {
+            file.write(QDateTime(QDate(2026, 1, 5), QTime(0, 0))
+                           .addSecs(hour * 3600)
+                           .toString("yyyy-MM-dd HH:mm,")
+                           .toUtf8() +
+                       QByteArray::number(reference_at(hour)) + '\n');
+        }
+        file.close();
+        const QString json = dir_.filePath("days.json");
+        const ProgramRun run = run_viewer({"--export", json, "--as", "colocation", "--reference",
+                                           local, "--to", "2026-01-06T20:00", sensor()},
+                                          cache());
+        QVERIFY2(run.exit_code == 0, run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(
+            run.err.contains("read in Europe/Berlin") && run.err.contains("--ref-zone UTC+01:00"),
+            run.err.constData());
+        const QJsonObject root = QJsonDocument::fromJson(contents(json)).object();
+        QCOMPARE(root.value("period").toObject().value("to").toString(),
+                 "2026-01-07T00:00:00+01:00");
+        QCOMPARE(result_of(root, "pm2_5", "1h").value("pairs").toInt(), 48);
+        const QJsonObject daily = result_of(root, "pm2_5", "24h");
+        QCOMPARE(daily.value("pairs").toInt(), 2);
+        QCOMPARE(daily.value("slope").toDouble(), 2.0);
+        QCOMPARE(daily.value("intercept").toDouble(), 4.0);
     }
 
     void bad_requests_data() {
@@ -202,6 +244,45 @@ private slots:
         QTest::newRow("a correction for the rows")
             << QStringList{"--export", dir_.filePath("x.png"), "--correction", out, sensor()}
             << "--correction corrects hourly means";
+        QTest::newRow("a fit from too few days is not saved")
+            << QStringList{"--export",
+                           out,
+                           "--as",
+                           "colocation",
+                           "--reference",
+                           reference_,
+                           "--save-correction",
+                           dir_.filePath("refused.json"),
+                           sensor()}
+            << "openaq.csv: correction not saved: PM2.5: only 3 valid 24-hour pairs (at least "
+               "30 needed); PM10: only 3 valid 24-hour pairs (at least 30 needed); --force "
+               "saves it anyway";
+        QTest::newRow("--force alone")
+            << QStringList{"--export",    out,        "--as",    "colocation",
+                           "--reference", reference_, "--force", sensor()}
+            << "--force goes with --save-correction";
+        QTest::newRow("a correction against a second sensor")
+            << QStringList{"--export",     out,
+                           "--as",         "colocation",
+                           "--reference",  dir_.filePath("second"),
+                           "--correction", dir_.filePath("config/correction.json"),
+                           sensor()}
+            << "--correction corrects one side only";
+        QTest::newRow("a correction learned from a second sensor")
+            << QStringList{"--export",
+                           out,
+                           "--as",
+                           "colocation",
+                           "--reference",
+                           dir_.filePath("second"),
+                           "--save-correction",
+                           dir_.filePath("refused.json"),
+                           sensor()}
+            << "--save-correction learns from a reference monitor";
+        QTest::newRow("--ref-min above 0")
+            << QStringList{"--export", out,         "--as", "colocation", "--reference",
+                           reference_, "--ref-min", "1",    sensor()}
+            << "--ref-min: a number of µg/m³ at or below 0, not 1";
         QTest::newRow("a correction that is not one")
             << QStringList{"--export",     out,           "--as",
                            "colocation",   "--reference", reference_,
@@ -215,6 +296,7 @@ private slots:
         QCOMPARE(run.exit_code, 2);
         QCOMPARE(run.err.count('\n'), 1);
         QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+        QVERIFY(!QFile::exists(dir_.filePath("refused.json")));
     }
 
 private:

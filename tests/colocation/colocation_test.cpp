@@ -124,6 +124,8 @@ private slots:
         QVERIFY(day->targets && !day->targets->slope && day->targets->intercept);
         QCOMPARE(colocation.pm25_days, qint64(DAYS - 1));
         QVERIFY(colocation.enough_days());
+        // Day 7 is missing: days 0–6 and 8–39 in a row.
+        QCOMPARE(colocation.pm25_longest_run_days, qint64(DAYS - 8));
         QCOMPARE(*colocation.from_msecs, first);
         QCOMPARE(*colocation.to_msecs, first + DAYS * MSECS_PER_DAY);
         // The sensor has no PM10: the reference's PM10 pairs with nothing.
@@ -155,8 +157,21 @@ private slots:
         QCOMPARE(got, met);
     }
 
-    // Two sensors: (10, 12), (20, 18), (30, 30) → squares 4 over 3·2 − 1, mean 20.
+    // Two sensors: (10, 12), (20, 18), (30, 30) → squares 4 over 3·2 − 1, mean 20. Neither is
+    // the truth: precision, and no accuracy targets.
     void precision_between_two_sensors() {
+        std::vector<HourlyMeans> first, second;
+        const qint64 start = utc_msecs("2026-01-04T23:00:00Z");
+        for (int i = 0; i < 24 * 3; ++i) {
+            first.push_back(atm_hour(start + i * MSECS_PER_HOUR, 10.0 * (1 + i / 24)));
+            second.push_back(atm_hour(start + i * MSECS_PER_HOUR, 12.0 * (1 + i / 24)));
+        }
+        const Colocation two = colocate(side_means(first, SeriesSet::Atm, BERLIN_OFFSET),
+                                        side_means(second, SeriesSet::Atm, BERLIN_OFFSET), true);
+        const ColocationResult* daily = two.find(Pollutant::Pm2_5, Averaging::Day);
+        QVERIFY(daily && daily->fit && daily->precision && !daily->targets);
+        QVERIFY(two.two_sensors);
+
         const std::vector<Pair> days{{0, 10, 12}, {1, 20, 18}, {2, 30, 30}};
         const std::optional<Precision> precision = precision_of(days);
         QVERIFY(precision);
@@ -167,13 +182,45 @@ private slots:
         QVERIFY(!precision_of({}));
     }
 
+    // A correction is saved only from 30 days or more with an R² of 0.70 or more (as printed);
+    // each line that falls short is named.
+    void correction_quality_gate_data() {
+        QTest::addColumn<qint64>("days");
+        QTest::addColumn<double>("r2");
+        QTest::addColumn<double>("pm10_r2");
+        QTest::addColumn<QString>("shortfall");
+        QTest::newRow("at the edges") << qint64(30) << 0.695 << 0.70 << "";
+        QTest::newRow("a day short") << qint64(29) << 0.93 << 0.93
+                                     << "PM2.5: only 29 valid 24-hour pairs (at least 30 "
+                                        "needed); PM10: only 29 valid 24-hour pairs (at least "
+                                        "30 needed)";
+        QTest::newRow("a weak PM10 fit")
+            << qint64(44) << 0.93 << 0.694 << "PM10: R² 0.69 (at least 0.70 needed)";
+        QTest::newRow("both short")
+            << qint64(2) << 0.1 << 0.93
+            << "PM2.5: only 2 valid 24-hour pairs (at least 30 needed) and R² 0.10 (at least "
+               "0.70 needed); PM10: only 2 valid 24-hour pairs (at least 30 needed)";
+    }
+    void correction_quality_gate() {
+        QFETCH(qint64, days);
+        QFETCH(double, r2);
+        QFETCH(double, pm10_r2);
+        QFETCH(QString, shortfall);
+        CorrectionProfile profile;
+        profile.lines[0] = CorrectionLine{0.2, 1, r2, days};
+        profile.lines[1] = CorrectionLine{1.1, 1, pm10_r2, days};
+        QCOMPARE(correction_shortfall(profile).value_or(QString()), shortfall);
+    }
+
     void reference_files_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("options");  // time|pm25|pm10|zone|start/end
+        QTest::addColumn<QString>("options");  // time|pm25|pm10|zone|start/end|lowest kept
         QTest::addColumn<QString>("error");    // a part of the message, or empty
         QTest::addColumn<QString>("first");    // first hour (UTC) with a PM2.5 or PM10 value
-        QTest::addColumn<QString>("values");   // "pm25 pm10 flagged negative duplicates incomplete"
-        QTest::addColumn<double>("first_value");
+        // "pm25 pm10 flagged below_minimum codes duplicates incomplete"
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("first_means");  // of the first hour, "pm25 pm10" ("-": none)
+        QTest::addColumn<QString>("note");         // a part of the notes; empty: no note
 
         const QByteArray openaq_header =
             "location_id,sensors_id,location,datetime,lat,lon,parameter,units,value\n";
@@ -186,13 +233,54 @@ private slots:
             << ""
             << ""
             << "2026-01-04T23:00:00Z"
-            << "2 1 0 0 0 0" << 11.5;
+            << "2 1 0 0 0 0 0"
+            << "11.5 20"
+            << "";
+        // Each pollutant's own step: PM10 five minutes after PM2.5 is still the same hour.
+        QTest::newRow("OpenAQ, PM2.5 on the hour and PM10 at five past")
+            << openaq_header +
+                   "1,7,X,2026-01-05T01:00:00+01:00,0,0,pm25,µg/m³,11\n"
+                   "1,8,X,2026-01-05T01:05:00+01:00,0,0,pm10,µg/m³,21\n"
+                   "1,7,X,2026-01-05T02:00:00+01:00,0,0,pm25,µg/m³,12\n"
+                   "1,8,X,2026-01-05T02:05:00+01:00,0,0,pm10,µg/m³,22\n"
+            << ""
+            << ""
+            << "2026-01-04T23:00:00Z"
+            << "2 2 0 0 0 0 0"
+            << "11 21"
+            << "";
+        // Two instruments for PM2.5 at one station: two series, the first used and named.
+        QTest::newRow("OpenAQ, two PM2.5 instruments at one station")
+            << openaq_header +
+                   "1,7,X,2026-01-05T01:00:00+01:00,0,0,pm25,µg/m³,11\n"
+                   "1,12,X,2026-01-05T01:00:00+01:00,0,0,pm25,µg/m³,30\n"
+                   "1,7,X,2026-01-05T02:00:00+01:00,0,0,pm25,µg/m³,12\n"
+                   "1,12,X,2026-01-05T02:00:00+01:00,0,0,pm25,µg/m³,31\n"
+            << ""
+            << ""
+            << "2026-01-04T23:00:00Z"
+            << "2 0 0 0 0 0 0"
+            << "11 -"
+            << "PM2.5 comes from 2 instruments (sensors_id 7, 12): the values of 7 are used";
+        // Every other hour missing: the interval is still an hour, so each value ends its own.
+        QTest::newRow("hour-ending values, every other hour missing")
+            << QByteArray(
+                   "time,pm25\n2026-01-05T01:00:00Z,3\n2026-01-05T03:00:00Z,4\n"
+                   "2026-01-05T05:00:00Z,5\n")
+            << "||||end|"
+            << ""
+            << "2026-01-05T00:00:00Z"
+            << "3 0 0 0 0 0 0"
+            << "3 -"
+            << "";
         QTest::newRow("OpenAQ in other units")
             << openaq_header + "1,7,X,2026-01-05T01:00:00+01:00,0,0,pm25,ppm,11\n"
             << ""
             << "ppm, not µg/m³ (column units)"
             << ""
-            << "" << 0.0;
+            << ""
+            << ""
+            << "";
         QTest::newRow("generic, ISO with an offset")
             << QByteArray(
                    "time,pm2.5,PM10\n2026-01-05T00:00:00Z,7,9\n"
@@ -200,35 +288,95 @@ private slots:
             << ""
             << ""
             << "2026-01-05T00:00:00Z"
-            << "2 1 0 0 0 0" << 7.0;
-        QTest::newRow("date and time columns, no offset, --ref-zone")
+            << "2 1 0 0 0 0 0"
+            << "7 9"
+            << "";
+        // 10-minute PM2.5 beside hourly PM10 in one file: each pollutant has its own interval.
+        QTest::newRow("10-minute PM2.5 beside hourly PM10")
+            << QByteArray(
+                   "time,pm25,pm10\n2026-01-05T00:00:00Z,1,20\n2026-01-05T00:10:00Z,2,\n"
+                   "2026-01-05T00:20:00Z,3,\n2026-01-05T00:30:00Z,4,\n"
+                   "2026-01-05T00:40:00Z,5,\n2026-01-05T00:50:00Z,6,\n"
+                   "2026-01-05T01:00:00Z,1,30\n")
+            << ""
+            << ""
+            << "2026-01-05T00:00:00Z"
+            << "7 2 0 0 0 0 1"
+            << "3.5 20"
+            << "";
+        QTest::newRow("date and time columns, no offset, --ref-zone with summer time")
             << QByteArray("Date,Time,PM2.5 (ug/m3)\n2026-01-05,00:00,10\n2026-01-05,01:00,11\n")
-            << "|||America/New_York|"
+            << "|||America/New_York||"
             << ""
             << "2026-01-05T05:00:00Z"
-            << "2 0 0 0 0 0" << 10.0;
+            << "2 0 0 0 0 0 0"
+            << "10 -"
+            << "read in America/New_York, with its summer time; for a file kept in standard "
+               "time all year, give --ref-zone UTC-05:00";
+        QTest::newRow("no offset, no --ref-zone: the local zone, and a note")
+            << QByteArray("time,pm25\n2026-07-05 00:00,10\n") << ""
+            << ""
+            << "2026-07-04T22:00:00Z"
+            << "1 0 0 0 0 0 0"
+            << "10 -"
+            << "read in Europe/Berlin";
+        // A station keeping standard time all year: UTC+01:00 in July too.
+        QTest::newRow("--ref-zone UTC+01:00 in summer")
+            << QByteArray("time,pm25\n2026-07-05 00:00,10\n") << "|||UTC+01:00||"
+            << ""
+            << "2026-07-04T23:00:00Z"
+            << "1 0 0 0 0 0 0"
+            << "10 -"
+            << "";
         QTest::newRow("semicolons, decimal commas, dotted dates, 24:00 ending the hour")
             << QByteArray(
                    "Datum;Uhrzeit;PM10 [µg/m³]\n05.01.2026;23:00;12,5\n"
                    "05.01.2026;24:00;13,5\n")
-            << "|||+01:00|end"
+            << "|||+01:00|end|"
             << ""
             << "2026-01-05T21:00:00Z"
-            << "0 2 0 0 0 0" << 12.5;
+            << "0 2 0 0 0 0 0"
+            << "- 12.5"
+            << "";
+        // Hours written 01:00 … 24:00 end their hour without --ref-stamp: the day starts at 00:00.
+        QTest::newRow("01:00 to 24:00: hour-ending without being told")
+            << QByteArray(
+                   "date;hour;pm25\n05.01.2026;01:00;4\n05.01.2026;02:00;5\n"
+                   "05.01.2026;03:00;6\n05.01.2026;24:00;7\n")
+            << "|||+01:00||"
+            << ""
+            << "2026-01-04T23:00:00Z"
+            << "4 0 0 0 0 0 0"
+            << "4 -"
+            << "";
         QTest::newRow("a column in other units")
             << QByteArray("timestamp,PM2.5 (mg/m3)\n2026-01-05T00:00:00Z,0.01\n") << ""
             << "mg/m3"
             << ""
-            << "" << 0.0;
-        QTest::newRow("flags and negatives skipped and counted")
+            << ""
+            << ""
+            << "";
+        // Small negatives are measurements; -999 is a code, -12 below the lowest kept.
+        QTest::newRow("negatives kept down to -10, codes and lower ones skipped and counted")
             << QByteArray(
                    "timestamp,pm25\n2026-01-05T00:00:00Z,NaN\n2026-01-05T01:00:00Z,<LOD\n"
-                   "2026-01-05T02:00:00Z,-3\n2026-01-05T03:00:00Z,4\n"
-                   "2026-01-05T04:00:00Z,5\n")
+                   "2026-01-05T02:00:00Z,-3\n2026-01-05T03:00:00Z,-999\n"
+                   "2026-01-05T04:00:00Z,-12\n2026-01-05T05:00:00Z,5\n"
+                   "2026-01-05T06:00:00Z,-9999\n2026-01-05T07:00:00Z,-10\n")
             << ""
+            << ""
+            << "2026-01-05T02:00:00Z"
+            << "3 0 2 1 2 0 0"
+            << "-3 -"
+            << "";
+        QTest::newRow("--ref-min -2 skips -3")
+            << QByteArray("timestamp,pm25\n2026-01-05T02:00:00Z,-3\n2026-01-05T03:00:00Z,-2\n")
+            << "|||||-2"
             << ""
             << "2026-01-05T03:00:00Z"
-            << "2 0 2 1 0 0" << 4.0;
+            << "1 0 0 1 0 0 0"
+            << "-2 -"
+            << "";
         QTest::newRow("duplicate hours, the same instant written two ways")
             << QByteArray(
                    "timestamp,pm25\n2026-01-05T00:00:00Z,4\n2026-01-05T01:00:00+01:00,9\n"
@@ -236,7 +384,9 @@ private slots:
             << ""
             << ""
             << "2026-01-05T00:00:00Z"
-            << "2 0 0 0 2 0" << 4.0;
+            << "2 0 0 0 0 2 0"
+            << "4 -"
+            << "";
         QTest::newRow("10-minute values: hourly means, the second hour under 75 %")
             << QByteArray(
                    "timestamp,pm25\n"
@@ -248,27 +398,38 @@ private slots:
             << ""
             << ""
             << "2026-01-05T00:00:00Z"
-            << "10 0 0 0 0 1" << 3.5;
+            << "10 0 0 0 0 0 1"
+            << "3.5 -"
+            << "";
         QTest::newRow("named columns")
             << QByteArray("when;fem_a;fem_b\n2026-01-05 00:00;3;4\n2026-01-05 01:00;5;6\n")
-            << "when|fem_a|fem_b|UTC|"
+            << "when|fem_a|fem_b|UTC||"
             << ""
             << "2026-01-05T00:00:00Z"
-            << "2 2 0 0 0 0" << 3.0;
+            << "2 2 0 0 0 0 0"
+            << "3 4"
+            << "";
         QTest::newRow("a named column that is not there")
-            << QByteArray("time,pm25\n2026-01-05 00:00,3\n") << "|fem_a|||"
+            << QByteArray("time,pm25\n2026-01-05 00:00,3\n") << "|fem_a||||"
             << "no column named"
             << ""
-            << "" << 0.0;
+            << ""
+            << ""
+            << "";
         QTest::newRow("no time column") << QByteArray("site,pm25\nA,3\n") << ""
                                         << "no time column"
                                         << ""
-                                        << "" << 0.0;
+                                        << ""
+                                        << ""
+                                        << "";
         QTest::newRow("no usable value")
-            << QByteArray("timestamp,pm25\n2026-01-05T00:00:00Z,n/a\n") << ""
-            << "no usable"
+            << QByteArray("timestamp,pm25\n2026-01-05T00:00:00Z,n/a\n2026-01-05T01:00:00Z,-999\n")
             << ""
-            << "" << 0.0;
+            << "no usable PM2.5 or PM10 values (1 flagged, 0 below -10, 1 codes for no value"
+            << ""
+            << ""
+            << ""
+            << "";
     }
     void reference_files() {
         QFETCH(QByteArray, text);
@@ -276,12 +437,17 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, first);
         QFETCH(QString, values);
-        QFETCH(double, first_value);
+        QFETCH(QString, first_means);
+        QFETCH(QString, note);
         const QStringList parts = options.split(u'|');
         ReferenceOptions given;
-        if (parts.size() == 5) {
-            given = {parts[0], parts[1], parts[2], parts[3], std::nullopt};
+        if (parts.size() == 6) {
+            given.time_column = parts[0];
+            given.pm25_column = parts[1];
+            given.pm10_column = parts[2];
+            given.zone = parts[3];
             if (parts[4] == u"end") given.marks = StampMarks::End;
+            if (!parts[5].isEmpty()) given.minimum = parts[5].toDouble();
         }
         const ReferenceRead read =
             parse_reference_text(text, QStringLiteral("ref.csv"), given, BERLIN_OFFSET);
@@ -294,11 +460,12 @@ private slots:
         const auto* data = std::get_if<ReferenceData>(&read);
         if (data == nullptr) QFAIL(qPrintable(std::get<QString>(read)));
         const ReferenceSkips& s = data->skipped;
-        QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5 %6")
+        QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                      .arg(data->values[0])
                      .arg(data->values[1])
                      .arg(s.flagged)
-                     .arg(s.negative)
+                     .arg(s.below_minimum)
+                     .arg(s.sentinels)
                      .arg(s.duplicates)
                      .arg(s.incomplete_hours),
                  values);
@@ -306,9 +473,19 @@ private slots:
         const HourlyMeans& hour = data->hours.front();
         QCOMPARE(QDateTime::fromMSecsSinceEpoch(hour.start_msecs, Qt::UTC).toString(Qt::ISODate),
                  first);
-        const int column = data->values[0] > 0 ? ATM_PM2_5 : ATM_PM10;
-        QCOMPARE(hour.means[column].value_or(-1), first_value);
-        QCOMPARE(hour.valid[column], true);
+        QStringList means;
+        for (const int column : {ATM_PM2_5, ATM_PM10}) {
+            means << (hour.valid[column] && hour.means[column]
+                          ? QString::number(*hour.means[column])
+                          : QStringLiteral("-"));
+        }
+        QCOMPARE(means.join(u' '), first_means);
+        const QString notes = data->notes.join(u'\n');
+        if (note.isEmpty()) {
+            QCOMPARE(notes, QString());
+        } else {
+            QVERIFY2(notes.contains(note), qPrintable(notes));
+        }
     }
 
     void daily_values_allow_the_daily_comparison_only() {
@@ -317,7 +494,7 @@ private slots:
                                  QStringLiteral("d.csv"), {}, BERLIN_OFFSET);
         const auto* data = std::get_if<ReferenceData>(&read);
         QVERIFY(data);
-        QVERIFY(data->daily_only);
+        QVERIFY(data->daily[0]);
         QVERIFY(data->hours.empty());
         QCOMPARE(data->days[0].size(), std::size_t(2));
         QCOMPARE(data->days[0][1].start_msecs, utc_msecs("2026-01-05T23:00:00Z"));
@@ -378,8 +555,9 @@ private slots:
         const auto loaded = load_correction(path);
         const auto* profile = std::get_if<CorrectionProfile>(&loaded);
         QVERIFY(profile);
-        QCOMPARE(profile->label(), QStringLiteral("corrected against Berlin Mitte (R² 1.00, "
-                                                  "2026-01-07)"));
+        QCOMPARE(profile->label(),
+                 QStringLiteral("corrected against Berlin Mitte (R² 1.00, 3 days, "
+                                "2026-01-07)"));
         QVERIFY(std::abs(profile->lines[0]->slope - 2) < 1e-9);
         QVERIFY(std::abs(profile->lines[0]->intercept - 4) < 1e-9);
         QCOMPARE(profile->from_msecs, first);

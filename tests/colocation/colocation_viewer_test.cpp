@@ -1,11 +1,13 @@
 // The viewer's "Corrected" choice: offered once a profile is loaded, it rates the profile's
 // series and every figure says what it was corrected against; a history read anew keeps it.
+// The co-location pane compares with a reference file or a second sensor's folder.
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
 #include "airquality/period_sums.h"
+#include "logfile/log_row.h"
 #include "viewer/air_quality_pane.h"
 #include "viewer/colocation_pane.h"
 
@@ -34,7 +36,7 @@ private slots:
         QVERIFY(pane.corrected());
         QCOMPARE(pane.series(), SeriesSet::Std);
         const QString label =
-            QStringLiteral("corrected against Station Mitte (R² 0.91, 2026-01-31)");
+            QStringLiteral("corrected against Station Mitte (R² 0.91, 31 days, 2026-01-31)");
         QCOMPARE(pane.figures().note(), label);
         pane.history_reset();
         QCOMPARE(pane.figures().note(), label);
@@ -89,6 +91,30 @@ private slots:
         pane.compare(dir.filePath("none.csv"), {}, hours, SeriesSet::Atm, standard_offset_secs());
         QVERIFY(finished.wait(60'000));
         QVERIFY(finished.takeFirst().value(0).toString().endsWith("none.csv: no such file"));
+
+        // A folder of a second sensor's logs, as from the command line: its precision, and no
+        // correction to save.
+        qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
+        QVERIFY(QDir().mkpath(dir.filePath("second")));
+        QFile log(dir.filePath("second/pm_log_20260105_000000.txt"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write(log_header_line());
+        for (int minute = 0; minute < 48 * 60; ++minute) {
+            const QString x = QString::number(5 + minute / 60 % 5 + minute / (24 * 60));
+            log.write(log_row_line(minute + 1,
+                                   QDateTime::fromMSecsSinceEpoch(first).addSecs(minute * 60),
+                                   {"1", x, x, "1", x, x}));
+        }
+        log.close();
+        pane.compare(dir.filePath("second"), {}, hours, SeriesSet::Atm, standard_offset_secs());
+        QVERIFY(finished.wait(60'000));
+        QCOMPARE(finished.takeFirst().value(0).toString(), QString());
+        QVERIFY(pane.figures() && pane.figures()->colocation.two_sensors);
+        QVERIFY(!pane.figures()->learned);
+        const ColocationResult* daily =
+            pane.figures()->colocation.find(Pollutant::Pm2_5, Averaging::Day);
+        QVERIFY(daily && daily->precision && !daily->targets);
+        QCOMPARE(daily->pairs.size(), std::size_t(2));
     }
 };
 
