@@ -1,5 +1,6 @@
 #include "colocation/reference_data.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -41,6 +42,51 @@ qint64 nominal_interval(qint64 step) {
     return step;
 }
 
+// The instruments whose values of `pollutant` are used, from `sorted`: in the order of their first
+// values (the file's order at equal times), each one that measured while none before it did. A
+// station's instrument replaced by another continues one series; two measuring at once are two
+// series, of which the first is used, and `notes` says so.
+QStringList instruments_used(const std::vector<StampedValue>& sorted, Pollutant pollutant,
+                             QStringList& notes) {
+    struct Span {
+        QString instrument;
+        qint64 first = 0;
+        qint64 last = 0;
+    };
+    std::vector<Span> spans;
+    for (const StampedValue& value : sorted) {
+        if (value.pollutant != pollutant) continue;
+        auto span = std::find_if(spans.begin(), spans.end(), [&value](const Span& known) {
+            return known.instrument == value.instrument;
+        });
+        if (span == spans.end()) {
+            spans.push_back({value.instrument, value.stamp_msecs, value.stamp_msecs});
+        } else {
+            span->last = value.stamp_msecs;
+        }
+    }
+    QStringList used, overlapping;
+    std::vector<Span> kept;
+    for (const Span& span : spans) {
+        const bool overlaps = std::any_of(kept.begin(), kept.end(), [&span](const Span& other) {
+            return span.first <= other.last && other.first <= span.last;
+        });
+        if (overlaps) {
+            overlapping << span.instrument;
+        } else {
+            kept.push_back(span);
+            used << span.instrument;
+        }
+    }
+    if (!overlapping.isEmpty()) {
+        notes.append(QStringLiteral("%1 was measured by more than one instrument at once: the "
+                                    "values of sensors_id %2 are used, those of %3 left out")
+                         .arg(pollutant_name(pollutant), used.join(QStringLiteral(", ")),
+                              overlapping.join(QStringLiteral(", "))));
+    }
+    return used;
+}
+
 struct HourSums {
     double sum = 0;
     qint64 count = 0;
@@ -66,27 +112,11 @@ void place_reference_values(std::vector<StampedValue> values, StampMarks marks, 
     for (const Pollutant pollutant : POLLUTANTS) {
         const int index = pollutant_index(pollutant);
         const int column = pollutant_column(REFERENCE_COLUMNS, pollutant);
-        // The instruments of this pollutant in the order of their first values (the file's
-        // order at equal times); the first one's values are used.
-        QStringList instruments;
-        for (const StampedValue& value : values) {
-            if (value.pollutant == pollutant && !instruments.contains(value.instrument)) {
-                instruments.append(value.instrument);
-            }
-        }
-        if (instruments.isEmpty()) continue;
-        const QString used = instruments.front();
-        if (instruments.size() > 1) {
-            reference.notes.append(
-                QStringLiteral("%1 comes from %2 instruments (sensors_id %3): the values of %4 "
-                               "are used")
-                    .arg(pollutant_name(pollutant))
-                    .arg(instruments.size())
-                    .arg(instruments.join(QStringLiteral(", ")), used));
-        }
+        const QStringList used = instruments_used(values, pollutant, reference.notes);
+        if (used.isEmpty()) continue;
         std::vector<qint64> stamps;
         for (const StampedValue& value : values) {
-            if (value.pollutant == pollutant && value.instrument == used) {
+            if (value.pollutant == pollutant && used.contains(value.instrument)) {
                 stamps.push_back(value.stamp_msecs);
             }
         }
@@ -101,7 +131,7 @@ void place_reference_values(std::vector<StampedValue> values, StampMarks marks, 
         std::optional<qint64> last_period;
         bool first = true;
         for (const StampedValue& value : values) {
-            if (value.pollutant != pollutant || value.instrument != used) continue;
+            if (value.pollutant != pollutant || !used.contains(value.instrument)) continue;
             if (!first && value.stamp_msecs == last_stamp) {
                 ++reference.skipped.duplicates;
                 continue;

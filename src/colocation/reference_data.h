@@ -69,9 +69,10 @@ enum class StampMarks { Start, End };
 // Turns the values of a file into hourly means (finer values with the sensor's 75 % rule; hourly
 // values as they are) or daily values. Each pollutant's interval is its own: the usual step
 // between its stamps, as a nominal interval (a minute to a day), so gaps do not lengthen it; an
-// end stamp is moved back by it. Where a pollutant comes from two instruments, the first one's
-// values are used and a note says so. Exact duplicates and second values for an hour or a day
-// are skipped and counted into `skipped`. Hours and days are those of local standard time
+// end stamp is moved back by it. Where two instruments measured a pollutant at once, the first
+// one's values are used and a note says so; one replacing another continues its series. Exact
+// duplicates and second values for an hour or a day are skipped and counted into `skipped`. Hours
+// and days are those of local standard time
 // (`offset_secs`), as the sensor's are.
 void place_reference_values(std::vector<StampedValue> values, StampMarks marks, qint64 offset_secs,
                             ReferenceData& reference);

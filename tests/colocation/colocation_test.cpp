@@ -249,19 +249,22 @@ private slots:
             << "2 2 0 0 0 0 0"
             << "11 21"
             << "";
-        // Two instruments for PM2.5 at one station: two series, the first used and named.
+        // Two instruments measuring PM2.5 at one station at once: two series, the first used and
+        // named; a third replacing the first later continues its series.
         QTest::newRow("OpenAQ, two PM2.5 instruments at one station")
             << openaq_header +
                    "1,7,X,2026-01-05T01:00:00+01:00,0,0,pm25,µg/m³,11\n"
                    "1,12,X,2026-01-05T01:00:00+01:00,0,0,pm25,µg/m³,30\n"
                    "1,7,X,2026-01-05T02:00:00+01:00,0,0,pm25,µg/m³,12\n"
                    "1,12,X,2026-01-05T02:00:00+01:00,0,0,pm25,µg/m³,31\n"
+                   "1,15,X,2026-01-05T03:00:00+01:00,0,0,pm25,µg/m³,13\n"
             << ""
             << ""
             << "2026-01-04T23:00:00Z"
-            << "2 0 0 0 0 0 0"
+            << "3 0 0 0 0 0 0"
             << "11 -"
-            << "PM2.5 comes from 2 instruments (sensors_id 7, 12): the values of 7 are used";
+            << "PM2.5 was measured by more than one instrument at once: the values of sensors_id "
+               "7, 15 are used, those of 12 left out";
         // Every other hour missing: the interval is still an hour, so each value ends its own.
         QTest::newRow("hour-ending values, every other hour missing")
             << QByteArray(
