@@ -33,10 +33,9 @@ AirQualityChart::AirQualityChart(QWidget* parent) : QCustomPlot(parent) {
     plots_[1].rect = new QCPAxisRect(this);
     plotLayout()->addElement(2, 0, plots_[1].rect);
     auto* margins = new QCPMarginGroup(this);
-    const auto ticker = local_time_ticker(QStringLiteral("dd MMM\nHH:mm"));
     for (Plot& plot : plots_) {
         plot.rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
-        plot.rect->axis(QCPAxis::atBottom)->setTicker(ticker);
+        set_local_time_ticker(plot.rect->axis(QCPAxis::atBottom));
         plot.rect->setupFullAxesBox(false);
         plot.rect->axis(QCPAxis::atTop)->setTickLabels(false);
         plot.rect->axis(QCPAxis::atRight)->setTickLabels(false);

@@ -68,7 +68,7 @@ std::optional<QString> write_air_quality_export(const AirQualityExportRequest& r
         case AirQualityExport::Pdf:
             written =
                 write_report_pdf(out, make_report_page(history, figures, request.set, offset_secs,
-                                                       from, to, request.threshold));
+                                                       from, to, request.threshold, request.title));
             break;
     }
     if (!written) {

@@ -26,6 +26,7 @@ struct AirQualityExportRequest {
     double threshold = DEFAULT_EPISODE_THRESHOLD;  // for the episodes, PM2.5 µg/m³
     // Set: the hourly means are corrected with it, and every figure follows from them.
     std::optional<CorrectionProfile> correction;
+    QString title;  // the place the PDF names; empty: the name of the recordings' folder
 };
 
 // Writes the export, replacing the file only once it is whole. nullopt on success; otherwise

@@ -78,7 +78,7 @@ ColocationPane::ColocationPane(QWidget* parent)
     connect(pollutant_, &QComboBox::currentIndexChanged, this, &ColocationPane::redraw);
     connect(save_, &QPushButton::clicked, this, &ColocationPane::save_correction_as);
 
-    series_->xAxis->setTicker(local_time_ticker(QStringLiteral("dd MMM\nHH:mm")));
+    set_local_time_ticker(series_->xAxis);
     series_->yAxis->setLabel(QStringLiteral("µg/m³"));
     series_->legend->setVisible(true);
     series_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);

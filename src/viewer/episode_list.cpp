@@ -20,7 +20,13 @@ EpisodeList::EpisodeList(QWidget* parent)
     threshold_->setToolTip(
         tr("An episode is a run of 10-minute PM2.5 means above this level; 35.5 µg/m³ starts "
            "EPA's \"Unhealthy for Sensitive Groups\""));
-    table_->setHeaderLabels({tr("Start"), tr("Minutes"), tr("Peak"), tr("Mean"), tr("µg/m³·h")});
+    // Two-line headers, the unit below the name, keep the columns as narrow as their numbers:
+    // all of them fit beside the charts without scrolling sideways.
+    table_->setHeaderLabels({tr("Start"), tr("Length\nmin"), tr("Peak\nµg/m³"), tr("Mean\nµg/m³"),
+                             tr("Exposure\nµg/m³·h")});
+    table_->headerItem()->setToolTip(2, tr("The highest 1-minute PM2.5 mean"));
+    table_->headerItem()->setToolTip(3, tr("The PM2.5 mean over the episode"));
+    table_->headerItem()->setToolTip(4, tr("PM2.5 concentration × time"));
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
     table_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -79,7 +79,7 @@ void LogChart::build_plot(Plot& plot, SeriesGroup group, QCPMarginGroup* margins
     plot.rect->setRangeZoom(Qt::Horizontal);
 
     QCPAxis* time_axis = plot.rect->axis(QCPAxis::atBottom);
-    time_axis->setTicker(local_time_ticker(QStringLiteral("yyyy-MM-dd\nHH:mm:ss")));
+    set_local_time_ticker(time_axis);
     style_axis(time_axis);
     QCPAxis* value_axis = plot.rect->axis(QCPAxis::atLeft);
     value_axis->setLabel(group == SeriesGroup::Std ? tr("STD µg/m³") : tr("ATM µg/m³"));

@@ -39,12 +39,9 @@ QFont font_of(const QFont& base, double pixels, bool bold = false) {
 
 ReportPage make_report_page(const History& history, const AirQualityFigures& figures, SeriesSet set,
                             qint64 offset_secs, qint64 from_msecs, qint64 to_msecs,
-                            double threshold) {
+                            double threshold, const QString& place) {
     ReportPage page;
-    if (!history.recordings().empty()) {
-        page.folder =
-            QDir::toNativeSeparators(QFileInfo(history.recordings().front()->path).absolutePath());
-    }
+    page.place = place.isEmpty() ? default_report_title(history) : place;
     page.from_msecs = from_msecs;
     page.to_msecs = to_msecs;
     page.offset_secs = offset_secs;
@@ -65,6 +62,14 @@ ReportPage make_report_page(const History& history, const AirQualityFigures& fig
                     ? figures.note() + QStringLiteral("; episodes from uncorrected minute values")
                     : figures.note();
     return page;
+}
+
+QString default_report_title(const History& history) {
+    if (history.recordings().empty()) return {};
+    const QFileInfo first(history.recordings().front()->path);
+    const QString folder = first.absoluteDir().dirName();
+    // The root folder has no name of its own.
+    return folder.isEmpty() ? first.fileName() : folder;
 }
 
 QStringList report_headlines(const ReportPage& page) {
@@ -116,7 +121,7 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
     writer.setPageSize(report_page_size());
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Air quality report"));
+    writer.setTitle(QStringLiteral("Air quality report: %1").arg(page.place));
     writer.setCreator(QStringLiteral("quellaris-viewer"));
     QPainter painter;
     if (!painter.begin(&writer)) return false;
@@ -133,9 +138,13 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
             .arg(page.set == SeriesSet::Atm ? QStringLiteral("ATM") : QStringLiteral("STD")));
     y += line * 2.2;
     painter.setFont(font_of(base, line * 0.8));
-    painter.drawText(QRectF(whole.left(), y, whole.width(), line), Qt::AlignLeft,
-                     QStringLiteral("%1 · %2 to %3")
-                         .arg(page.folder, local_text(page.from_msecs), local_text(page.to_msecs)));
+    // A long name gives way to the period.
+    const QString period =
+        QStringLiteral(" · %1 to %2").arg(local_text(page.from_msecs), local_text(page.to_msecs));
+    const QString place = painter.fontMetrics().elidedText(
+        page.place, Qt::ElideRight,
+        static_cast<int>(whole.width()) - painter.fontMetrics().horizontalAdvance(period));
+    painter.drawText(QRectF(whole.left(), y, whole.width(), line), Qt::AlignLeft, place + period);
     y += line * 1.6;
 
     painter.setFont(font_of(base, line * 0.7));

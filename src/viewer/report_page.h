@@ -16,7 +16,7 @@ class AirQualityFigures;
 // Everything the one-page report shows: where and when, the headline figures, the calendar, the
 // hour-of-day profile, the largest episodes and the note on the values.
 struct ReportPage {
-    QString folder;
+    QString place;
     qint64 from_msecs = 0;
     qint64 to_msecs = 0;
     qint64 offset_secs = 0;
@@ -31,10 +31,15 @@ struct ReportPage {
     QString note;
 };
 
-// The report of [from, to] from the figures the window holds.
+// The report of [from, to] from the figures the window holds, naming `place` (empty: the
+// history's default_report_title).
 ReportPage make_report_page(const History& history, const AirQualityFigures& figures, SeriesSet set,
                             qint64 offset_secs, qint64 from_msecs, qint64 to_msecs,
-                            double threshold);
+                            double threshold, const QString& place);
+
+// The place a report names when it is not told one: the name of the folder the recordings are
+// in, never its whole path (a report is often passed on).
+QString default_report_title(const History& history);
 
 // The headline figures as lines of text, as the report writes them.
 QStringList report_headlines(const ReportPage& page);

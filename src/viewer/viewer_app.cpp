@@ -110,6 +110,7 @@ std::optional<ExportFailure> run_export(const ViewerOptions& options) {
         request.from_msecs = to_msecs(options.from);
         request.to_msecs = to_msecs(options.to);
         request.threshold = options.threshold;
+        request.title = options.report_title;
         if (!options.colocation.correction_path.isEmpty()) {
             auto loaded = load_correction(options.colocation.correction_path);
             if (auto* error = std::get_if<QString>(&loaded)) return ExportFailure{*error, 2};
@@ -160,6 +161,7 @@ int run_window(const ViewerOptions& options) {
                 .arg(QDir::toNativeSeparators(path)));
     } else {
         window.open_log(path);
+        window.set_report_title(options.report_title);
         if (!options.colocation.correction_path.isEmpty()) {
             window.load_correction_profile(options.colocation.correction_path);
         }

@@ -56,13 +56,19 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         QStringLiteral("With --as episodes or pdf: the PM2.5 level in µg/m³ an episode's "
                        "10-minute means lie above (default 35.5)."),
         QStringLiteral("X"));
+    const QCommandLineOption title_option(
+        QStringLiteral("title"),
+        QStringLiteral("The place the PDF report names, e.g. \"Kitchen, 5 Main Street\" "
+                       "(default: the name of the folder of the recordings, never its path): "
+                       "with --as pdf, or for File ▸ Save report… in the window."),
+        QStringLiteral("TEXT"));
     const QCommandLineOption series_option(
         QStringLiteral("series"),
         QStringLiteral("The series NowCast, AQI and the guidelines are read from: atm (ambient, "
                        "the default) or std."),
         QStringLiteral("atm|std"));
-    parser.addOptions(
-        {export_option, from_option, to_option, as_option, series_option, threshold_option});
+    parser.addOptions({export_option, from_option, to_option, as_option, series_option,
+                       threshold_option, title_option});
     parser.addOptions(colocation_command_line_options());
     parser.addPositionalArgument(
         QStringLiteral("LOG"),
@@ -132,6 +138,13 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         if (options.export_as != AirQualityExport::Episodes &&
             options.export_as != AirQualityExport::Pdf) {
             return fail(QStringLiteral("--threshold goes with --as episodes or --as pdf"));
+        }
+    }
+    if (parser.isSet(title_option)) {
+        options.report_title = parser.value(title_option).simplified();
+        if (options.report_title.isEmpty()) return fail(QStringLiteral("--title: no text"));
+        if (!options.export_path.isEmpty() && options.export_as != AirQualityExport::Pdf) {
+            return fail(QStringLiteral("--title goes with --as pdf"));
         }
     }
     if (parser.isSet(series_option)) {

@@ -16,6 +16,7 @@ struct ViewerOptions {
     std::optional<AirQualityExport> export_as;  // set: air-quality figures, whatever OUT's ending
     SeriesSet series = SeriesSet::Atm;          // the series NowCast and AQI are made from
     double threshold = DEFAULT_EPISODE_THRESHOLD;  // µg/m³ PM2.5 for episodes
+    QString report_title;  // the place the PDF report names; empty: the folder's name
     std::optional<ColocationExport> colocation_as;  // set: compared with a reference
     ColocationOptions colocation;  // --reference, --ref-…, --save-correction, --correction
 };

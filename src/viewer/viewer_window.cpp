@@ -7,7 +7,9 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
@@ -24,10 +26,10 @@
 #include "viewer/calendar_view.h"
 #include "viewer/colocation_pane.h"
 #include "viewer/episode_list.h"
-#include "viewer/profile_view.h"
-#include "viewer/report_page.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
+#include "viewer/profile_view.h"
+#include "viewer/report_page.h"
 #include "viewer/summary_table.h"
 #include "viewer/view_export.h"
 
@@ -210,6 +212,7 @@ void ViewerWindow::open_log(const QString& path) {
     setWindowTitle(QStringLiteral("%1 — %2").arg(QFileInfo(absolute).fileName(), APP_TITLE));
     setWindowFilePath(absolute);
     message_->hide();
+    report_title_.clear();  // it named the place of the history before
     chart_->show_newest_recording();
     model_->open(absolute);
 }
@@ -257,9 +260,14 @@ void ViewerWindow::choose_export() {
         const AirQualityExport kind = chosen == hourly  ? AirQualityExport::Hourly
                                       : chosen == daily ? AirQualityExport::Daily
                                                         : AirQualityExport::Report;
-        AirQualityExportRequest request{path, kind, air_quality_->series(),
-                                        qRound64(range.lower * 1000), qRound64(range.upper * 1000),
-                                        DEFAULT_EPISODE_THRESHOLD, correction_of_view()};
+        AirQualityExportRequest request{path,
+                                        kind,
+                                        air_quality_->series(),
+                                        qRound64(range.lower * 1000),
+                                        qRound64(range.upper * 1000),
+                                        DEFAULT_EPISODE_THRESHOLD,
+                                        correction_of_view(),
+                                        QString()};
         const std::optional<QString> error =
             write_air_quality_export(request, model_->history(), model_->offset_secs());
         statusBar()->showMessage(
@@ -283,9 +291,23 @@ void ViewerWindow::choose_report() {
                              ? opened.absoluteFilePath() + QStringLiteral("/air_quality_report.pdf")
                              : opened.absolutePath() + u'/' + opened.completeBaseName() +
                                    QStringLiteral("_report.pdf");
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save a one-page report"), base,
-                                                      tr("PDF document (*.pdf)"));
-    if (path.isEmpty()) return;
+    QFileDialog dialog(this, tr("Save a one-page report"), base, tr("PDF document (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    // Qt's own dialog has room for a field of ours below its file name: the place the report
+    // names, which a path rarely says well.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* place = new QLineEdit(report_title_.isEmpty() ? default_report_title(model_->history())
+                                                        : report_title_);
+    place->setObjectName(QStringLiteral("report_title"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(tr("Place named:")), row, 0);
+        grid->addWidget(place, row, 1, 1, grid->columnCount() - 1);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().constFirst();
+    report_title_ = place->text().simplified();
     // The report of the range shown, from the hourly and minute rollups.
     const QCPRange range = chart_->time_range();
     AirQualityExportRequest request{path,
@@ -293,9 +315,9 @@ void ViewerWindow::choose_report() {
                                     air_quality_->series(),
                                     qRound64(range.lower * 1000),
                                     qRound64(range.upper * 1000),
-                                    DEFAULT_EPISODE_THRESHOLD,
-                                    correction_of_view()};
-    request.threshold = patterns_->episodes()->threshold();
+                                    patterns_->episodes()->threshold(),
+                                    correction_of_view(),
+                                    report_title_};
     const std::optional<QString> error =
         write_air_quality_export(request, model_->history(), model_->offset_secs());
     statusBar()->showMessage(error ? *error : tr("Saved %1").arg(QDir::toNativeSeparators(path)),

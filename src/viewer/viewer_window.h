@@ -39,6 +39,8 @@ public:
     ColocationPane* colocation() const { return colocation_; }
     // Offers "Corrected" beside ATM and STD, with the profile at `path` (chosen at once).
     void load_correction_profile(const QString& path);
+    // The place File ▸ Save report… offers to name; empty: the folder's name.
+    void set_report_title(const QString& title) { report_title_ = title; }
 
     HistoryModel* model() const { return model_; }
     // Whether a CSV export is still being written.
@@ -81,6 +83,7 @@ private:
     QLabel* message_;
     QLabel* status_;
     QProgressBar* progress_;
+    QString report_title_;
     bool csv_writing_ = false;
     std::atomic<bool> csv_cancel_{false};
     // Rows arrive in bursts while a file catches up; the charts and the summary are drawn again

@@ -8,7 +8,6 @@
 #include "viewer/air_quality_pane.h"
 #include "viewer/air_quality_summary_view.h"
 #include "viewer/history_model.h"
-#include "viewer/local_time_ticker.h"
 #include "viewer/log_chart.h"
 #include "viewer/viewer_window.h"
 
@@ -245,17 +244,25 @@ void ViewerAirQualityTest::day_ticks_at_local_midnight_data() {
 }
 
 void ViewerAirQualityTest::day_ticks_at_local_midnight() {
+    // The chart's axis, as drawn: a tick at each local midnight, labelled with the day's number
+    // (and the month below the first), never a time of day.
     QFETCH(QDate, first);
     QFETCH(int, days);
     const double from = QDateTime(first, QTime(7, 0)).toSecsSinceEpoch();
     const double to = QDateTime(first.addDays(days), QTime(7, 0)).toSecsSinceEpoch();
-    QVector<double> ticks;
-    local_time_ticker(QStringLiteral("dd MMM"))
-        ->generate(QCPRange(from, to), QLocale::c(), u'g', 6, ticks, nullptr, nullptr);
-    QVERIFY(ticks.size() >= 2);
-    for (const double tick : ticks) {
-        const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(tick));
+    AirQualityChart chart;
+    chart.resize(700, 500);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.set_time_range(from, to);
+    chart.replot();
+    const QCPAxis* axis = chart.axisRect()->axis(QCPAxis::atBottom);
+    QVERIFY(axis->tickVector().size() >= 3);
+    for (int i = 0; i < axis->tickVector().size(); ++i) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(axis->tickVector()[i]));
         QVERIFY2(at.time() == QTime(0, 0), qPrintable(at.toString(Qt::ISODate)));
+        QCOMPARE(axis->tickVectorLabels()[i].section(u'\n', 0, 0),
+                 QString::number(at.date().day()));
     }
 }
 

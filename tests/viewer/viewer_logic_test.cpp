@@ -1,6 +1,6 @@
 // The viewer's pure parts: reducing spans to pixel columns with gaps kept, choosing the rollup
 // for a zoom, a pinned view following the data's end, lanes for overlapping recordings, CSV
-// lines, reading the command line.
+// lines, reading the command line, the ticks of a time axis.
 #include <QtTest/QtTest>
 #include <cmath>
 #include <limits>
@@ -9,6 +9,7 @@
 #include "viewer/history.h"
 #include "viewer/history_points.h"
 #include "viewer/pinned_view.h"
+#include "viewer/time_axis_ticks.h"
 #include "viewer/viewer_command_line.h"
 
 namespace {
@@ -76,6 +77,9 @@ private slots:
     void time_arguments();
     void command_line_errors_data();
     void command_line_errors();
+    void time_axis_ticks_data();
+    void time_axis_ticks();
+    void time_axis_without_a_range();
 };
 
 void ViewerLogicTest::envelope_data() {
@@ -269,6 +273,11 @@ void ViewerLogicTest::command_line_errors_data() {
     QTest::newRow("reversed range")
         << QStringList{"--export", "o.csv", "--from", "2026-12-17", "--to", "2026-12-16", "a.txt"}
         << "--from is later than --to";
+    QTest::newRow("title of another export")
+        << QStringList{"--export", "o.csv", "--as", "daily", "--title", "Kitchen", "a.txt"}
+        << "--title goes with --as pdf";
+    QTest::newRow("title without text")
+        << QStringList{"--title", "  ", "a.txt"} << "--title: no text";
 }
 
 void ViewerLogicTest::command_line_errors() {
@@ -279,6 +288,189 @@ void ViewerLogicTest::command_line_errors() {
     QVERIFY(!outcome.options);
     QCOMPARE(outcome.exit_status, 2);
     QCOMPARE(outcome.text, message);
+}
+
+void ViewerLogicTest::time_axis_ticks_data() {
+    // Each expected tick: its instant with the zone's offset then, and its label with " / "
+    // where the label breaks its line. An axis fits a label every 80 pixels.
+    QTest::addColumn<QByteArray>("zone_id");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("expected");
+    const QByteArray berlin("Europe/Berlin");
+    const QByteArray new_york("America/New_York");
+    QTest::newRow("a minute: seconds")
+        << berlin << "2026-02-17T12:00:00+01:00"
+        << "2026-02-17T12:01:00+01:00" << 800
+        << QStringList{"2026-02-17T12:00:00+01:00 12:00:00 / 17 Feb 2026",
+                       "2026-02-17T12:00:10+01:00 12:00:10",
+                       "2026-02-17T12:00:20+01:00 12:00:20",
+                       "2026-02-17T12:00:30+01:00 12:00:30",
+                       "2026-02-17T12:00:40+01:00 12:00:40",
+                       "2026-02-17T12:00:50+01:00 12:00:50",
+                       "2026-02-17T12:01:00+01:00 12:01:00"};
+    QTest::newRow("a minute on a narrow axis")
+        << berlin << "2026-02-17T11:59:45+01:00"
+        << "2026-02-17T12:00:45+01:00" << 100
+        << QStringList{"2026-02-17T12:00:00+01:00 12:00:00 / 17 Feb 2026",
+                       "2026-02-17T12:00:30+01:00 12:00:30"};
+    QTest::newRow("ten minutes: no seconds")
+        << berlin << "2026-02-17T12:00:00+01:00"
+        << "2026-02-17T12:10:00+01:00" << 600
+        << QStringList{"2026-02-17T12:00:00+01:00 12:00 / 17 Feb 2026",
+                       "2026-02-17T12:02:00+01:00 12:02",
+                       "2026-02-17T12:04:00+01:00 12:04",
+                       "2026-02-17T12:06:00+01:00 12:06",
+                       "2026-02-17T12:08:00+01:00 12:08",
+                       "2026-02-17T12:10:00+01:00 12:10"};
+    QTest::newRow("summer days: 6 hours from midnight")
+        << berlin << "2026-07-01T00:00:00+02:00"
+        << "2026-07-03T00:00:00+02:00" << 800
+        << QStringList{"2026-07-01T00:00:00+02:00 00:00 / 1 Jul 2026",
+                       "2026-07-01T06:00:00+02:00 06:00",
+                       "2026-07-01T12:00:00+02:00 12:00",
+                       "2026-07-01T18:00:00+02:00 18:00",
+                       "2026-07-02T00:00:00+02:00 00:00 / 2 Jul",
+                       "2026-07-02T06:00:00+02:00 06:00",
+                       "2026-07-02T12:00:00+02:00 12:00",
+                       "2026-07-02T18:00:00+02:00 18:00",
+                       "2026-07-03T00:00:00+02:00 00:00 / 3 Jul"};
+    QTest::newRow("Berlin clocks go forward: no 02:00")
+        << berlin << "2026-03-29T00:00:00+01:00"
+        << "2026-03-29T06:00:00+02:00" << 500
+        << QStringList{"2026-03-29T00:00:00+01:00 00:00 / 29 Mar 2026",
+                       "2026-03-29T01:00:00+01:00 01:00",
+                       "2026-03-29T03:00:00+02:00 03:00",
+                       "2026-03-29T04:00:00+02:00 04:00",
+                       "2026-03-29T05:00:00+02:00 05:00",
+                       "2026-03-29T06:00:00+02:00 06:00"};
+    QTest::newRow("Berlin clocks go back: 02:00 twice")
+        << berlin << "2026-10-25T00:00:00+02:00"
+        << "2026-10-25T05:00:00+01:00" << 500
+        << QStringList{"2026-10-25T00:00:00+02:00 00:00 / 25 Oct 2026",
+                       "2026-10-25T01:00:00+02:00 01:00",
+                       "2026-10-25T02:00:00+02:00 02:00",
+                       "2026-10-25T02:00:00+01:00 02:00",
+                       "2026-10-25T03:00:00+01:00 03:00",
+                       "2026-10-25T04:00:00+01:00 04:00",
+                       "2026-10-25T05:00:00+01:00 05:00"};
+    QTest::newRow("Berlin clocks go back: 6 hours stay on the clock")
+        << berlin << "2026-10-24T12:00:00+02:00"
+        << "2026-10-26T12:00:00+01:00" << 800
+        << QStringList{"2026-10-24T12:00:00+02:00 12:00 / 24 Oct 2026",
+                       "2026-10-24T18:00:00+02:00 18:00",
+                       "2026-10-25T00:00:00+02:00 00:00 / 25 Oct",
+                       "2026-10-25T06:00:00+01:00 06:00",
+                       "2026-10-25T12:00:00+01:00 12:00",
+                       "2026-10-25T18:00:00+01:00 18:00",
+                       "2026-10-26T00:00:00+01:00 00:00 / 26 Oct",
+                       "2026-10-26T06:00:00+01:00 06:00",
+                       "2026-10-26T12:00:00+01:00 12:00"};
+    QTest::newRow("New York clocks go forward: 12 hours")
+        << new_york << "2026-03-07T00:00:00-05:00"
+        << "2026-03-10T00:00:00-04:00" << 600
+        << QStringList{
+               "2026-03-07T00:00:00-05:00 00:00 / 7 Mar 2026", "2026-03-07T12:00:00-05:00 12:00",
+               "2026-03-08T00:00:00-05:00 00:00 / 8 Mar",      "2026-03-08T12:00:00-04:00 12:00",
+               "2026-03-09T00:00:00-04:00 00:00 / 9 Mar",      "2026-03-09T12:00:00-04:00 12:00",
+               "2026-03-10T00:00:00-04:00 00:00 / 10 Mar"};
+    QTest::newRow("New York clocks go back: half hours twice")
+        << new_york << "2026-11-01T00:30:00-04:00"
+        << "2026-11-01T03:00:00-05:00" << 1000
+        << QStringList{"2026-11-01T00:30:00-04:00 00:30 / 1 Nov 2026",
+                       "2026-11-01T01:00:00-04:00 01:00",
+                       "2026-11-01T01:30:00-04:00 01:30",
+                       "2026-11-01T01:00:00-05:00 01:00",
+                       "2026-11-01T01:30:00-05:00 01:30",
+                       "2026-11-01T02:00:00-05:00 02:00",
+                       "2026-11-01T02:30:00-05:00 02:30",
+                       "2026-11-01T03:00:00-05:00 03:00"};
+    QTest::newRow("New York new year: the year where it changes")
+        << new_york << "2026-12-31T18:00:00-05:00"
+        << "2027-01-01T06:00:00-05:00" << 300
+        << QStringList{"2026-12-31T18:00:00-05:00 18:00 / 31 Dec 2026",
+                       "2027-01-01T00:00:00-05:00 00:00 / 1 Jan 2027",
+                       "2027-01-01T06:00:00-05:00 06:00"};
+    QTest::newRow("days across the year") << berlin << "2026-12-28T00:00:00+01:00"
+                                          << "2027-01-05T00:00:00+01:00" << 800
+                                          << QStringList{"2026-12-28T00:00:00+01:00 28 / Dec 2026",
+                                                         "2026-12-29T00:00:00+01:00 29",
+                                                         "2026-12-30T00:00:00+01:00 30",
+                                                         "2026-12-31T00:00:00+01:00 31",
+                                                         "2027-01-01T00:00:00+01:00 1 / Jan 2027",
+                                                         "2027-01-02T00:00:00+01:00 2",
+                                                         "2027-01-03T00:00:00+01:00 3",
+                                                         "2027-01-04T00:00:00+01:00 4",
+                                                         "2027-01-05T00:00:00+01:00 5"};
+    QTest::newRow("two weeks: odd days, February's 27th before 1 March")
+        << berlin << "2026-02-24T00:00:00+01:00"
+        << "2026-03-10T00:00:00+01:00" << 800
+        << QStringList{"2026-02-25T00:00:00+01:00 25 / Feb 2026",
+                       "2026-02-27T00:00:00+01:00 27",
+                       "2026-03-01T00:00:00+01:00 1 / Mar",
+                       "2026-03-03T00:00:00+01:00 3",
+                       "2026-03-05T00:00:00+01:00 5",
+                       "2026-03-07T00:00:00+01:00 7",
+                       "2026-03-09T00:00:00+01:00 9"};
+    QTest::newRow("New York Mondays across clocks going forward")
+        << new_york << "2026-02-20T00:00:00-05:00"
+        << "2026-03-31T00:00:00-04:00" << 800
+        << QStringList{"2026-02-23T00:00:00-05:00 23 / Feb 2026",
+                       "2026-03-02T00:00:00-05:00 2 / Mar",
+                       "2026-03-09T00:00:00-04:00 9",
+                       "2026-03-16T00:00:00-04:00 16",
+                       "2026-03-23T00:00:00-04:00 23",
+                       "2026-03-30T00:00:00-04:00 30"};
+    QTest::newRow("three months: the 1st of each")
+        << berlin << "2026-02-17T00:00:00+01:00"
+        << "2026-05-17T00:00:00+02:00" << 400
+        << QStringList{"2026-03-01T00:00:00+01:00 Mar / 2026", "2026-04-01T00:00:00+02:00 Apr",
+                       "2026-05-01T00:00:00+02:00 May"};
+    QTest::newRow("New York two years: quarters")
+        << new_york << "2025-07-01T00:00:00-04:00"
+        << "2027-07-01T00:00:00-04:00" << 800
+        << QStringList{"2025-07-01T00:00:00-04:00 Jul / 2025", "2025-10-01T00:00:00-04:00 Oct",
+                       "2026-01-01T00:00:00-05:00 Jan / 2026", "2026-04-01T00:00:00-04:00 Apr",
+                       "2026-07-01T00:00:00-04:00 Jul",        "2026-10-01T00:00:00-04:00 Oct",
+                       "2027-01-01T00:00:00-05:00 Jan / 2027", "2027-04-01T00:00:00-04:00 Apr",
+                       "2027-07-01T00:00:00-04:00 Jul"};
+    QTest::newRow("ten years: every other 1 January")
+        << berlin << "2020-06-01T00:00:00+02:00"
+        << "2030-06-01T00:00:00+02:00" << 400
+        << QStringList{"2022-01-01T00:00:00+01:00 2022", "2024-01-01T00:00:00+01:00 2024",
+                       "2026-01-01T00:00:00+01:00 2026", "2028-01-01T00:00:00+01:00 2028",
+                       "2030-01-01T00:00:00+01:00 2030"};
+}
+
+void ViewerLogicTest::time_axis_ticks() {
+    QFETCH(QByteArray, zone_id);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, width);
+    QFETCH(QStringList, expected);
+    const QTimeZone zone(zone_id);
+    QVERIFY(zone.isValid());
+    const auto secs = [](const QString& iso) {
+        return double(QDateTime::fromString(iso, Qt::ISODate).toSecsSinceEpoch());
+    };
+    QStringList shown;
+    for (const TimeTick& tick : ::time_axis_ticks(secs(from), secs(to), zone, width)) {
+        shown << QDateTime::fromSecsSinceEpoch(tick.secs, zone).toString(Qt::ISODate) + u' ' +
+                     QString(tick.label).replace(u'\n', QStringLiteral(" / "));
+    }
+    QCOMPARE(shown, expected);
+}
+
+void ViewerLogicTest::time_axis_without_a_range() {
+    const QTimeZone zone("Europe/Berlin");
+    const double now = 1.8e9;
+    QVERIFY(::time_axis_ticks(now + 60, now, zone, 800).empty());
+    QVERIFY(::time_axis_ticks(std::nan(""), now, zone, 800).empty());
+    // A span without a whole second in it, and the widest zoom out: no tick, and a few.
+    QVERIFY(::time_axis_ticks(now + 0.2, now + 0.7, zone, 800).empty());
+    const std::vector<TimeTick> all = ::time_axis_ticks(-1e300, 1e300, zone, 800);
+    QVERIFY(!all.empty() && all.size() <= 11);
 }
 
 QTEST_GUILESS_MAIN(ViewerLogicTest)
