@@ -2,7 +2,10 @@
 // summer days in Berlin: a click on a calendar day shows that day, a click on an episode shows
 // its time, and the PDF, read back as text, says the headline figures and the note on one page.
 #include <QDir>
+#include <QHeaderView>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest/QtTest>
@@ -105,6 +108,10 @@ void ViewerPatternsTest::calendar_click_shows_that_day() {
 }
 
 void ViewerPatternsTest::episode_click_shows_its_time() {
+    // A desktop font of 11 pt, as GNOME's: wider than Qt's own.
+    const QFont qt_font = QApplication::font();
+    QApplication::setFont(QFont(qt_font.family(), 11));
+    const auto restore_font = qScopeGuard([&] { QApplication::setFont(qt_font); });
     ViewerWindow window;
     window.show();
     window.open_log(log_);
@@ -115,6 +122,13 @@ void ViewerPatternsTest::episode_click_shows_its_time() {
     QTreeWidgetItem* newest = list->table()->topLevelItem(0);
     QCOMPARE(newest->text(1), QStringLiteral("40"));
     QCOMPARE(newest->text(2), QStringLiteral("90.0"));
+    // At the window's first size every column shows whole, without scrolling sideways.
+    QTreeWidget* table = list->table();
+    QTRY_VERIFY2(table->header()->length() <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("columns %1 px wide in %2")
+                                .arg(table->header()->length())
+                                .arg(table->viewport()->width())));
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
     const QRect place = list->table()->visualItemRect(newest);
     QTest::mouseClick(list->table()->viewport(), Qt::LeftButton, {}, place.center());
     const QCPRange range = window.chart()->time_range();
@@ -192,6 +206,21 @@ void ViewerPatternsTest::pdf_report_has_the_figures_on_one_page() {
         QVERIFY2(text.contains(expected),
                  qPrintable(expected + QStringLiteral("\nnot in:\n") + text));
     }
+    // The place: the folder's name, never its path, unless --title names it.
+    const QString folder = QFileInfo(dir_.path()).fileName();
+    QVERIFY2(text.startsWith(
+                 QStringLiteral("Air quality report: PM2.5 (ATM) %1 · 2026-07-01").arg(folder)),
+             qPrintable(text));
+    QVERIFY(!text.contains(dir_.path()));
+    const ProgramRun titled =
+        run_viewer({"--export", out, "--as", "pdf", "--title", "Kitchen, 5 Main Street", log_},
+                   dir_.filePath(QStringLiteral("cache")));
+    QCOMPARE(titled.exit_code, 0);
+    const QString titled_text =
+        run_tool(QStringLiteral("pdftotext"), {"-layout", out, "-"}).simplified();
+    QVERIFY2(titled_text.contains(QStringLiteral("Kitchen, 5 Main Street · 2026-07-01")),
+             qPrintable(titled_text));
+    QVERIFY(!titled_text.contains(folder));
 }
 
 void ViewerPatternsTest::command_line_mistakes() {
