@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,18 +31,8 @@ EpisodeList::EpisodeList(QWidget* parent)
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
     table_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // However large the desktop's font, the list asks for room for every column of a long
-    // episode, so the panel beside the charts never scrolls it sideways.
-    const QStringList widest{QStringLiteral("2026-12-31 23:59"), QStringLiteral("1440"),
-                             QStringLiteral("999.9"), QStringLiteral("999.9"),
-                             QStringLiteral("99999.9")};
-    const int cell_margins = 2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4);
-    int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
-    for (int column = 0; column < widest.size(); ++column) {
-        width += std::max(table_->header()->sectionSizeHint(column),
-                          table_->fontMetrics().horizontalAdvance(widest[column]) + cell_margins);
-    }
-    table_->setMinimumWidth(width);
+    table_->header()->setStretchLastSection(false);
+    fit_columns();
     auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     form->addRow(tr("Episodes above"), threshold_);
@@ -86,4 +75,13 @@ void EpisodeList::set_episodes(std::vector<Episode> episodes) {
         items << item;
     }
     table_->addTopLevelItems(items);
+    fit_columns();
+}
+
+void EpisodeList::fit_columns() {
+    // However large the desktop's font or the numbers, the list asks for room for every column
+    // whole, so the panel beside the charts never scrolls it sideways.
+    table_->header()->resizeSections(QHeaderView::ResizeToContents);
+    table_->setMinimumWidth(table_->header()->length() + 2 * table_->frameWidth() +
+                            table_->verticalScrollBar()->sizeHint().width());
 }

@@ -26,6 +26,8 @@ signals:
     void episode_chosen(double from_secs, double to_secs);
 
 private:
+    void fit_columns();
+
     QDoubleSpinBox* threshold_;
     QTreeWidget* table_;
     std::vector<Episode> episodes_;  // oldest first
