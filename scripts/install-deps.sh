@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config mold
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-connectivity-dev
   libbenchmark-dev
   xvfb xauth x11-utils xdotool libx11-dev

@@ -1,0 +1,37 @@
+// What the Qt Core libraries include most, compiled once per build and reused by each of them
+// (cmake/QuellarisPrecompiledHeaders.cmake).
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QTextStream>
+#include <QTimeZone>
+#include <QTimer>
+#include <QtGlobal>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>

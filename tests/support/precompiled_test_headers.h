@@ -1,0 +1,25 @@
+// What nearly every test program and test library includes, compiled once per build and reused
+// by all of them (cmake/QuellarisPrecompiledHeaders.cmake). Qt Test's own headers stay out: they
+// need its macros, which name each test's own folders.
+#pragma once
+
+#include <QApplication>
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QWidget>
+#include <QtCore/QtCore>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
