@@ -8,7 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-connectivity-dev
   libbenchmark-dev
   xvfb xauth x11-utils xdotool libx11-dev
-  dbus fonts-liberation
+  dbus fonts-liberation fonts-dejavu-core
+  dunst trayer
   libqcustomplot-dev qt6-svg-dev
   libmosquitto-dev mosquitto mosquitto-clients openssl
   clang libfuzzer-14-dev libclang-rt-14-dev

@@ -94,6 +94,26 @@ QString aqi_category_name(AqiCategory category) {
     return {};
 }
 
+unsigned aqi_category_rgb(AqiCategory category) {
+    switch (category) {
+        case AqiCategory::Good:
+            return 0x00e400;
+        case AqiCategory::Moderate:
+            return 0xffff00;
+        case AqiCategory::UnhealthyForSensitiveGroups:
+            return 0xff7e00;
+        case AqiCategory::Unhealthy:
+            return 0xff0000;
+        case AqiCategory::VeryUnhealthy:
+            return 0x8f3f97;
+        case AqiCategory::Hazardous:
+            return 0x7e0023;
+    }
+    return 0;
+}
+
+bool aqi_category_is_dark(AqiCategory category) { return category >= AqiCategory::Unhealthy; }
+
 const std::array<AqiBand, 6>& aqi_bands(Pollutant pollutant) {
     static const std::array<AqiBand, 6> pm2_5 = bands_of(PM2_5_SEGMENTS, 0.1);
     static const std::array<AqiBand, 6> pm10 = bands_of(PM10_SEGMENTS, 1.0);

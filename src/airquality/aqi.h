@@ -36,6 +36,11 @@ std::optional<Aqi> overall_aqi(const std::optional<Aqi>& first, const std::optio
 // "Good" … "Hazardous".
 QString aqi_category_name(AqiCategory category);
 
+// EPA's colour of a category as 0xRRGGBB, for every program that paints it.
+unsigned aqi_category_rgb(AqiCategory category);
+// Whether text on the category's colour is white (red and darker) rather than dark.
+bool aqi_category_is_dark(AqiCategory category);
+
 // A segment's lower concentration edge and its category, for drawing the bands.
 struct AqiBand {
     double low;

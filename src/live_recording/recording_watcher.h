@@ -21,6 +21,11 @@ public:
 
     void start();
 
+    // Rows of the followed files that could not be read, so far.
+    int skipped_rows() const { return skipped_rows_; }
+    // Whether the folder is missing, and being waited for.
+    bool folder_missing() const { return folder_missing_; }
+
 signals:
     // At start, before anything else: the rows of the last day, read back from every recording
     // written to since (or from the FILE given), in file order; not news, but the air-quality

@@ -81,14 +81,7 @@ void MqttBridge::on_connection_event(const ConnectionEvent& event) {
 }
 
 void MqttBridge::on_history_rows(const QList<LogRecord>& rows, const QList<qint64>& intervals) {
-    // Recordings of two monitors may overlap; the figures take rows in time order, each with
-    // the interval of its own recording.
-    std::vector<qsizetype> order(static_cast<std::size_t>(rows.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i) order[static_cast<std::size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return rows[a].msecs_since_epoch < rows[b].msecs_since_epoch;
-    });
-    for (const qsizetype i : order) air_quality_.add(rows[i], intervals[i]);
+    air_quality_.add_history(rows, intervals);
     history_read_ = !rows.isEmpty();
 }
 

@@ -65,29 +65,10 @@ QFont font_of(const QFont& base, double pixels, bool bold = false) {
     return font;
 }
 
-bool is_dark(AqiCategory category) {
-    return category == AqiCategory::VeryUnhealthy || category == AqiCategory::Hazardous ||
-           category == AqiCategory::Unhealthy;
-}
-
 }  // namespace
 
 QColor aqi_category_colour(AqiCategory category) {
-    switch (category) {
-        case AqiCategory::Good:
-            return {0, 228, 0};
-        case AqiCategory::Moderate:
-            return {255, 255, 0};
-        case AqiCategory::UnhealthyForSensitiveGroups:
-            return {255, 126, 0};
-        case AqiCategory::Unhealthy:
-            return {255, 0, 0};
-        case AqiCategory::VeryUnhealthy:
-            return {143, 63, 151};
-        case AqiCategory::Hazardous:
-            return {126, 0, 35};
-    }
-    return {};
+    return QColor(QRgb(aqi_category_rgb(category)));
 }
 
 void paint_calendar(QPainter& painter, const QRectF& area, std::span<const CalendarDay> days) {
@@ -130,7 +111,7 @@ void paint_calendar(QPainter& painter, const QRectF& area, std::span<const Calen
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRect(rect);
-        painter.setPen(day.category && is_dark(*day.category) ? Qt::white : Qt::black);
+        painter.setPen(day.category && aqi_category_is_dark(*day.category) ? Qt::white : Qt::black);
         painter.setFont(font_of(base, cell * 0.24));
         painter.drawText(rect.adjusted(cell * 0.06, cell * 0.02, 0, 0),
                          Qt::AlignLeft | Qt::AlignTop, QString::number(day.date.day()));
