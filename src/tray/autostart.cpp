@@ -39,11 +39,12 @@ bool Autostart::set_enabled(bool enabled, QString* error) {
         *error = file.errorString();
         return false;
     }
-    file.write("[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Quellaris Tray\n"
-               "Exec=quellaris-tray\n"
-               "Hidden=true\n");
+    file.write(
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Quellaris Tray\n"
+        "Exec=quellaris-tray\n"
+        "Hidden=true\n");
     if (!file.commit()) {
         *error = file.errorString();
         return false;

@@ -23,10 +23,13 @@ DBusNotifier::DBusNotifier(QDBusConnection bus, QString icon_name, LinePrinter p
       bus_(std::move(bus)),
       icon_name_(std::move(icon_name)),
       print_line_(std::move(print_line)),
-      watcher_(SERVICE, bus_,
-               QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration) {
-    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &DBusNotifier::on_server_gone);
-    connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, this, &DBusNotifier::on_server_there);
+      watcher_(
+          SERVICE, bus_,
+          QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration) {
+    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
+            &DBusNotifier::on_server_gone);
+    connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, this,
+            &DBusNotifier::on_server_there);
 }
 
 void DBusNotifier::notify(AlertKind kind, const AlertText& text) {
@@ -50,25 +53,27 @@ void DBusNotifier::send(int slot) {
     call << APP_NAME << ids_[slot] << icon_name_ << text.summary << text.body << QStringList()
          << hints << qint32(-1);
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, slot, text](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        const QDBusPendingReply<quint32> reply = *finished;
-        if (reply.isError()) {
-            if (!server_missing_) {
-                server_missing_ = true;
-                print_line_(tr("No notification server answers (%1): notifications wait until one does.")
-                                .arg(reply.error().message()));
-            }
-            return;
-        }
-        if (server_missing_) {
-            server_missing_ = false;
-            print_line_(tr("The notification server answers again."));
-        }
-        ids_[slot] = reply.value();
-        // A newer text of the same kind may have been asked for meanwhile.
-        if (unsent_[slot] == text) unsent_[slot].reset();
-    });
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, slot, text](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<quint32> reply = *finished;
+                if (reply.isError()) {
+                    if (!server_missing_) {
+                        server_missing_ = true;
+                        print_line_(tr("No notification server answers (%1): notifications wait "
+                                       "until one does.")
+                                        .arg(reply.error().message()));
+                    }
+                    return;
+                }
+                if (server_missing_) {
+                    server_missing_ = false;
+                    print_line_(tr("The notification server answers again."));
+                }
+                ids_[slot] = reply.value();
+                // A newer text of the same kind may have been asked for meanwhile.
+                if (unsent_[slot] == text) unsent_[slot].reset();
+            });
 }
 
 void DBusNotifier::on_server_gone() {

@@ -33,7 +33,7 @@ private:
     QString icon_name_;
     LinePrinter print_line_;
     QDBusServiceWatcher watcher_;
-    std::array<quint32, SLOTS> ids_{};                   // 0: none to replace
+    std::array<quint32, SLOTS> ids_{};                    // 0: none to replace
     std::array<std::optional<AlertText>, SLOTS> unsent_;  // while no server answers
     bool server_missing_ = false;
 };

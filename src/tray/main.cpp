@@ -1,6 +1,6 @@
 #include <QApplication>
-#include <QDateTime>
 #include <QDBusConnection>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     save_tray_settings(setup.settings, setup.settings_path);
 
     DBusNotifier notifier(bus, QStringLiteral(QUELLARIS_DESKTOP_ID), out);
-    TrayApp tray(std::move(setup), notifier, out, [] { return QDateTime::currentMSecsSinceEpoch(); });
+    TrayApp tray(std::move(setup), notifier, out,
+                 [] { return QDateTime::currentMSecsSinceEpoch(); });
     app = &tray;
     tray.start();
     return application.exec();

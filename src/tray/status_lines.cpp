@@ -28,12 +28,13 @@ QStringList status_lines(const LiveAlerts& live, const StatusFacts& facts) {
         lines << Status::tr("Waiting for the folder %1.").arg(facts.folder);
     }
     if (live.stale() && live.newest_row()) {
-        lines << Status::tr("No new rows since %1.").arg(clock_text(live.newest_row()->msecs_since_epoch));
+        lines << Status::tr("No new rows since %1.")
+                     .arg(clock_text(live.newest_row()->msecs_since_epoch));
     }
     if (rating && rating->nowcast_pm2_5 && rating->aqi_pm2_5) {
         const double nowcast = truncate_concentration(Pollutant::Pm2_5, *rating->nowcast_pm2_5);
         const QString aqi = rating->aqi_pm2_5->value ? QString::number(*rating->aqi_pm2_5->value)
-                                                      : Status::tr("beyond the index");
+                                                     : Status::tr("beyond the index");
         lines << Status::tr("PM2.5 NowCast %1, AQI %2, %3.")
                      .arg(concentration_text(nowcast), aqi,
                           category_text(rating->aqi_pm2_5->category));

@@ -25,8 +25,7 @@ TrayApp::TrayApp(Setup setup, Notifier& notifier, LinePrinter print_line, Clock 
       print_line_(std::move(print_line)),
       clock_(std::move(clock)),
       watcher_(setup_.folder, setup_.file),
-      live_(setup_.correction ? setup_.correction->series : SeriesSet::Atm,
-            setup_.settings.alerts),
+      live_(setup_.correction ? setup_.correction->series : SeriesSet::Atm, setup_.settings.alerts),
       autostart_(setup_.autostart_folder) {
     live_.set_correction(setup_.correction);
     connect(&watcher_, &RecordingWatcher::history_rows, this,
@@ -159,8 +158,8 @@ void TrayApp::show_status() {
 void TrayApp::refresh() {
     if (!tray_) return;
     const std::optional<AirQualityFigures>& figures = live_.figures();
-    const TrayIconState state = tray_icon_state(
-        figures ? figures->rating.aqi_pm2_5 : std::nullopt, live_.stale(), live_.problem());
+    const TrayIconState state = tray_icon_state(figures ? figures->rating.aqi_pm2_5 : std::nullopt,
+                                                live_.stale(), live_.problem());
     if (state != shown_icon_) {
         shown_icon_ = state;
         ++icon_paints_;
@@ -183,7 +182,8 @@ void TrayApp::open_viewer() {
     // Beside this program where the package installs them together, else on the PATH.
     const QString beside =
         QCoreApplication::applicationDirPath() + QStringLiteral("/quellaris-viewer");
-    const QString program = QFileInfo(beside).isExecutable() ? beside : QStringLiteral("quellaris-viewer");
+    const QString program =
+        QFileInfo(beside).isExecutable() ? beside : QStringLiteral("quellaris-viewer");
     const QString target = setup_.file.isEmpty() ? setup_.folder : setup_.file;
     if (!QProcess::startDetached(program, {target})) {
         print_line_(tr("Cannot start %1.").arg(program));

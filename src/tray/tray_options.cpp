@@ -47,8 +47,8 @@ TrayCommand parse_tray_arguments(const QStringList& arguments) {
     if (!parser.parse(arguments)) return TrayUsageError{parser.errorText()};
     if (parser.isSet(help)) return TrayShownText{help_text()};
     if (parser.isSet(version)) {
-        return TrayShownText{QStringLiteral("quellaris-tray ") +
-                             QLatin1String(QUELLARIS_VERSION) + QLatin1Char('\n')};
+        return TrayShownText{QStringLiteral("quellaris-tray ") + QLatin1String(QUELLARIS_VERSION) +
+                             QLatin1Char('\n')};
     }
     if (parser.values(correction).size() > 1) {
         return TrayUsageError{Usage::tr("--correction given more than once")};
