@@ -27,18 +27,28 @@ int refuse(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName(QStringLiteral("quellaris-tray"));
-    QGuiApplication::setDesktopFileName(QStringLiteral(QUELLARIS_DESKTOP_ID));
-
-    const TrayCommand command = parse_tray_arguments(application.arguments());
+    // The command line is read before the application object exists: a mistake is told in one
+    // line, with nothing a display or platform may add.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TrayCommand command = parse_tray_arguments(arguments);
     if (const auto* error = std::get_if<TrayUsageError>(&command)) return refuse(error->message);
     if (const auto* shown = std::get_if<TrayShownText>(&command)) {
         std::fputs(shown->text.toLocal8Bit().constData(), stdout);
         return 0;
     }
     const TrayOptions& options = std::get<TrayOptions>(command);
+    std::optional<CorrectionProfile> correction;
+    if (!options.correction_file.isEmpty()) {
+        auto loaded = load_correction(options.correction_file);
+        if (const auto* error = std::get_if<QString>(&loaded)) return refuse(*error);
+        correction = std::get<CorrectionProfile>(loaded);
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("quellaris-tray"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUELLARIS_DESKTOP_ID));
 
     TrayApp::Setup setup;
     setup.settings_path = tray_settings_path();
@@ -58,10 +68,8 @@ int main(int argc, char** argv) {
                            ? QDir::home().filePath(QStringLiteral("Desktop"))
                            : setup.settings.folder;
     }
-    if (!options.correction_file.isEmpty()) {
-        auto loaded = load_correction(options.correction_file);
-        if (const auto* error = std::get_if<QString>(&loaded)) return refuse(*error);
-        setup.correction = std::get<CorrectionProfile>(loaded);
+    if (correction) {
+        setup.correction = correction;
         setup.settings.correction_file = QFileInfo(options.correction_file).absoluteFilePath();
     } else if (!setup.settings.correction_file.isEmpty()) {
         auto loaded = load_correction(setup.settings.correction_file);
