@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
     std::printf("RSS: %.1f MB at the start of the last day, %.1f MB at the end\n",
                 double(rss_last_day) / 1024.0, double(rss_end) / 1024.0);
     std::printf("icon painted %d times (%.1f a day)\n", paints, double(paints) / days);
-    std::printf("air turning bad told %d times, at most %.0f s (row time) after the first row of "
-                "the minute that moved the NowCast across\n",
-                told_bad, worst_latency_s);
+    std::printf(
+        "air turning bad told %d times, at most %.0f s (row time) after the first row of "
+        "the minute that moved the NowCast across\n",
+        told_bad, worst_latency_s);
     return 0;
 }
