@@ -173,13 +173,17 @@ void ColocationPane::pair_in_background(
     std::vector<HourlyMeans> sensor_hours, SeriesSet series, qint64 offset_secs) {
     reader_.submit([this, reference = std::move(reference), hours = std::move(sensor_hours), series,
                     offset_secs]() mutable {
-        std::variant<ReferenceSide, QString> side = reference();
+        // Everything read is moved into the result, so no text is shared between this thread
+        // and the window's once it is handed over.
         std::variant<ColocationFigures, QString> result;
-        if (auto* error = std::get_if<QString>(&side)) {
-            result = *error;
-        } else {
-            result = colocation_figures(std::move(std::get<ReferenceSide>(side)), hours, series,
-                                        offset_secs, QString::fromUtf8(UNCORRECTED_NOTE));
+        {
+            std::variant<ReferenceSide, QString> side = reference();
+            if (auto* error = std::get_if<QString>(&side)) {
+                result = std::move(*error);
+            } else {
+                result = colocation_figures(std::move(std::get<ReferenceSide>(side)), hours, series,
+                                            offset_secs, QString::fromUtf8(UNCORRECTED_NOTE));
+            }
         }
         done_.submit([this, result = std::move(result)]() mutable {
             if (auto* error = std::get_if<QString>(&result)) {
