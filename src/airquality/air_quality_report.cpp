@@ -26,7 +26,18 @@ QJsonValue aqi_json(const std::optional<Aqi>& aqi) {
     };
 }
 
-QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary) {
+// "2 days", "5 h", "1 day 3 h": whole hours.
+QString hours_text(qint64 msecs) {
+    const qint64 hours = msecs / MSECS_PER_HOUR;
+    const qint64 days = hours / 24;
+    QStringList parts;
+    if (days > 0) parts << QStringLiteral("%1 %2").arg(days).arg(days == 1 ? "day" : "days");
+    if (hours % 24 > 0 || days == 0) parts << QStringLiteral("%1 h").arg(hours % 24);
+    return parts.join(u' ');
+}
+
+QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary,
+                           int days_without_rows) {
     QJsonObject annual{
         {QStringLiteral("mean_of_valid_days"), concentration(summary.mean_of_valid_days)},
         {QStringLiteral("guideline"), summary.annual_guideline},
@@ -37,7 +48,9 @@ QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary)
     }
     QJsonObject json{
         {QStringLiteral("days"), summary.days},
+        {QStringLiteral("days_without_rows"), days_without_rows},
         {QStringLiteral("valid_days"), summary.valid_days},
+        {QStringLiteral("valid_days_text"), valid_days_text(summary, days_without_rows)},
         {QStringLiteral("annual"), annual},
         {QStringLiteral("daily_guideline"), who_daily_guideline(pollutant)},
         {QStringLiteral("exceedance_days"), summary.exceedance_days},
@@ -71,6 +84,17 @@ QJsonObject pollutant_json(Pollutant pollutant, const PollutantSummary& summary)
                   {QStringLiteral("aqi"), aqi_json(summary.latest_nowcast->aqi)}})
             : QJsonValue(QJsonValue::Null));
     return json;
+}
+
+QJsonObject without_rows_json(const TimeWithoutRows& without) {
+    return QJsonObject{
+        {QStringLiteral("total_hours"), double(without.total_msecs / MSECS_PER_HOUR)},
+        {QStringLiteral("longest_hours"), double(without.longest_msecs / MSECS_PER_HOUR)},
+        {QStringLiteral("longest_from"),
+         without.longest_msecs > 0 ? QJsonValue(standard_time_text(without.longest_from_msecs))
+                                   : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("text"), without_rows_text(without)},
+    };
 }
 
 QJsonArray health_json(const std::array<HealthSummary, HEALTH_FINDING_COUNT>& health) {
@@ -146,9 +170,11 @@ QJsonObject air_quality_report_json(const AirQualityReport& report) {
         {QStringLiteral("series"), series_set_name(report.set)},
         {QStringLiteral("rules"), rules_json()},
         {QStringLiteral("pm2_5"),
-         pollutant_json(Pollutant::Pm2_5, report.summary.of(Pollutant::Pm2_5))},
-        {QStringLiteral("pm10"),
-         pollutant_json(Pollutant::Pm10, report.summary.of(Pollutant::Pm10))},
+         pollutant_json(Pollutant::Pm2_5, report.summary.of(Pollutant::Pm2_5),
+                        report.summary.days_without_rows)},
+        {QStringLiteral("pm10"), pollutant_json(Pollutant::Pm10, report.summary.of(Pollutant::Pm10),
+                                                report.summary.days_without_rows)},
+        {QStringLiteral("time_without_rows"), without_rows_json(report.summary.without_rows)},
         {QStringLiteral("latest_aqi"), aqi_json(report.summary.latest_aqi)},
         {QStringLiteral("health"), health_json(report.health)},
     };
@@ -157,4 +183,23 @@ QJsonObject air_quality_report_json(const AirQualityReport& report) {
 bool write_air_quality_report(QIODevice& out, const AirQualityReport& report) {
     const QByteArray bytes = QJsonDocument(air_quality_report_json(report)).toJson();
     return out.write(bytes) == bytes.size();
+}
+
+QString valid_days_text(const PollutantSummary& pollutant, int days_without_rows) {
+    QString text = QStringLiteral("%1 of %2 days").arg(pollutant.valid_days).arg(pollutant.days);
+    if (days_without_rows > 0) text += QStringLiteral(", %1 without rows").arg(days_without_rows);
+    return text;
+}
+
+QString without_rows_text(const TimeWithoutRows& without_rows) {
+    if (without_rows.longest_msecs <= 0) return QStringLiteral("none");
+    QString text =
+        QStringLiteral("no rows for %1 from %2")
+            .arg(hours_text(without_rows.longest_msecs),
+                 standard_time_text(without_rows.longest_from_msecs).left(16).replace(u'T', u' '));
+    if (without_rows.total_msecs > without_rows.longest_msecs) {
+        text +=
+            QStringLiteral(" (the longest), %1 in all").arg(hours_text(without_rows.total_msecs));
+    }
+    return text;
 }

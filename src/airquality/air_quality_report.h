@@ -32,5 +32,12 @@ AirQualityReport make_air_quality_report(const AirQualitySummary& summary,
 
 QJsonObject air_quality_report_json(const AirQualityReport& report);
 
+// The days counted, as every view words them: "88 of 90 days, 2 without rows" (valid days of
+// all days from the range's first row to its last).
+QString valid_days_text(const PollutantSummary& pollutant, int days_without_rows);
+// "no rows for 2 days from 2026-02-24 00:00 (the longest), 2 days 5 h in all", or "none";
+// times of local standard time.
+QString without_rows_text(const TimeWithoutRows& without_rows);
+
 // False when `out` refused the write.
 bool write_air_quality_report(QIODevice& out, const AirQualityReport& report);

@@ -18,7 +18,7 @@ struct LatestNowCast {
 };
 
 struct PollutantSummary {
-    int days = 0;  // days holding a row of the range (each day whole)
+    int days = 0;  // days from the range's first row to its last, with rows or not
     int valid_days = 0;
     std::optional<double> mean_of_valid_days;
     double annual_guideline = 0;
@@ -32,9 +32,19 @@ struct PollutantSummary {
     qint64 hours = 0;  // hours from the range's first row to its last, measured or not
 };
 
+// Whole hours without rows between the range's first row and its last: between recordings, or
+// a recording's own gap of an hour or more.
+struct TimeWithoutRows {
+    qint64 total_msecs = 0;
+    qint64 longest_msecs = 0;
+    qint64 longest_from_msecs = 0;  // the start of the longest one's first hour
+};
+
 struct AirQualitySummary {
     std::array<PollutantSummary, 2> pollutants;  // PM2.5, then PM10
     std::optional<Aqi> latest_aqi;               // the higher of the latest NowCast AQIs
+    int days_without_rows = 0;                   // of the days counted
+    TimeWithoutRows without_rows;
     const PollutantSummary& of(Pollutant pollutant) const {
         return pollutants[pollutant == Pollutant::Pm2_5 ? 0 : 1];
     }

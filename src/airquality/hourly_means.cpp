@@ -6,7 +6,11 @@ double hourly_coverage(qint64 measured_msecs) {
     return std::min(1.0, static_cast<double>(measured_msecs) / static_cast<double>(MSECS_PER_HOUR));
 }
 
-bool is_valid_hour(qint64 measured_msecs) { return 4 * measured_msecs >= 3 * MSECS_PER_HOUR; }
+bool is_covered(qint64 measured_msecs, qint64 period_msecs) {
+    return 4 * measured_msecs >= 3 * period_msecs;
+}
+
+bool is_valid_hour(qint64 measured_msecs) { return is_covered(measured_msecs, MSECS_PER_HOUR); }
 
 HourlyMeans hourly_means(const PeriodSums& hour) {
     HourlyMeans result;

@@ -19,7 +19,10 @@ struct HourlyMeans {
 
 // min(1, measured / 1 h), measured being Σ values × Δ of the recording each came from.
 double hourly_coverage(qint64 measured_msecs);
-// Coverage of at least 0.75, decided on whole numbers: with 1-s rows 2700 values count, 2699 not.
+// The coverage rule of every period a mean is judged over (an hour, a 10-minute interval): at
+// least 0.75 of it measured, decided on whole numbers.
+bool is_covered(qint64 measured_msecs, qint64 period_msecs);
+// is_covered for an hour: with 1-s rows 2700 values count, 2699 not.
 bool is_valid_hour(qint64 measured_msecs);
 
 HourlyMeans hourly_means(const PeriodSums& hour);

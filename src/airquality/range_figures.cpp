@@ -72,13 +72,22 @@ namespace {
 
 constexpr std::array<Pollutant, 2> POLLUTANTS{Pollutant::Pm2_5, Pollutant::Pm10};
 
+// The days of local standard time from the range's first hour to its last, with rows or not.
+int days_from_first_to_last(std::span<const HourlyMeans> range) {
+    if (range.empty()) return 0;
+    const qint64 first = standard_period_start(range.front().start_msecs, MSECS_PER_DAY);
+    const qint64 last = standard_period_start(range.back().start_msecs, MSECS_PER_DAY);
+    // Rounded: a change of the standard offset makes one day a little shorter or longer.
+    return static_cast<int>((last - first + MSECS_PER_DAY / 2) / MSECS_PER_DAY) + 1;
+}
+
 }  // namespace
 
 void count_days(std::span<const DailyMeans> days, SeriesSet set, RangeCount& count) {
     for (std::size_t p = 0; p < POLLUTANTS.size(); ++p) {
         const int column = pollutant_column(set, POLLUTANTS[p]);
         RangeCount::Pollutant& counted = count.pollutants[p];
-        counted.days += static_cast<int>(days.size());
+        counted.days_with_rows += static_cast<int>(days.size());
         for (const DailyMeans& day : days) {
             if (!day.valid[column] || !day.means[column]) continue;
             const double mean = *day.means[column];
@@ -94,6 +103,21 @@ void count_days(std::span<const DailyMeans> days, SeriesSet set, RangeCount& cou
 }
 
 void count_hours(std::span<const HourlyMeans> hours, SeriesSet set, RangeCount& count) {
+    for (const HourlyMeans& hour : hours) {
+        if (count.last_hour_msecs) {
+            const qint64 from = *count.last_hour_msecs + MSECS_PER_HOUR;
+            const qint64 missing = hour.start_msecs - from;
+            if (missing > 0) {
+                TimeWithoutRows& without = count.without_rows;
+                without.total_msecs += missing;
+                if (missing > without.longest_msecs) {
+                    without.longest_msecs = missing;
+                    without.longest_from_msecs = from;
+                }
+            }
+        }
+        count.last_hour_msecs = hour.start_msecs;
+    }
     for (std::size_t p = 0; p < POLLUTANTS.size(); ++p) {
         const int column = pollutant_column(set, POLLUTANTS[p]);
         for (const HourlyMeans& hour : hours) {
@@ -110,7 +134,7 @@ AirQualitySummary summary_of(const RangeCount& count, std::span<const HourlyMean
         const RangeCount::Pollutant& counted = count.pollutants[p];
         PollutantSummary& made = summary.pollutants[p];
         made.annual_guideline = who_annual_guideline(pollutant);
-        made.days = counted.days;
+        made.days = days_from_first_to_last(range);
         made.valid_days = counted.valid_days;
         made.exceedance_days = counted.exceedance_days;
         made.highest_daily_mean = counted.highest_daily_mean;
@@ -128,6 +152,8 @@ AirQualitySummary summary_of(const RangeCount& count, std::span<const HourlyMean
         made.latest_nowcast =
             latest_nowcast(history, range, pollutant_column(set, pollutant), pollutant);
     }
+    summary.days_without_rows = summary.pollutants[0].days - count.pollutants[0].days_with_rows;
+    summary.without_rows = count.without_rows;
     const auto& pm2_5 = summary.of(Pollutant::Pm2_5).latest_nowcast;
     const auto& pm10 = summary.of(Pollutant::Pm10).latest_nowcast;
     if (pm2_5 && pm10 && pm2_5->hour_start_msecs == pm10->hour_start_msecs) {

@@ -18,6 +18,7 @@
 //   has a NowCast where 2 of the 3 newest hours are valid;
 // - a day of the range is the whole day;
 // - completeness counts the hours from the range's first row to its last, not an empty margin;
+//   so do the days: "88 of 90 days, 2 without rows";
 // - hours and days are of local standard time, in the standard offset in force at their time.
 // The summary, the hourly and daily exports, the JSON report and the bridge all take their
 // figures from these functions.
@@ -54,7 +55,7 @@ AirQualitySummary summarise_range(std::span<const HourlyMeans> history,
 // as rows come counts again only the days and hours the rows may still change.
 struct RangeCount {
     struct Pollutant {
-        int days = 0;
+        int days_with_rows = 0;
         int valid_days = 0;
         double sum_of_valid_days = 0;
         int exceedance_days = 0;
@@ -63,6 +64,8 @@ struct RangeCount {
         qint64 valid_hours = 0;
     };
     std::array<Pollutant, 2> pollutants;
+    std::optional<qint64> last_hour_msecs;  // the start of the last hour counted
+    TimeWithoutRows without_rows;
 };
 void count_days(std::span<const DailyMeans> days, SeriesSet set, RangeCount& count);
 void count_hours(std::span<const HourlyMeans> hours, SeriesSet set, RangeCount& count);

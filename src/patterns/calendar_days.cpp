@@ -1,5 +1,7 @@
 #include "patterns/calendar_days.h"
 
+#include <algorithm>
+
 #include "patterns/local_day.h"
 
 std::vector<CalendarDay> calendar_days(std::span<const DailyMeans> days, SeriesSet set,
@@ -30,4 +32,15 @@ std::array<int, 6> days_per_category(std::span<const CalendarDay> days) {
         if (day.category) ++counts[static_cast<int>(*day.category)];
     }
     return counts;
+}
+
+int days_not_valid(std::span<const CalendarDay> days) {
+    return static_cast<int>(
+        std::count_if(days.begin(), days.end(), [](const CalendarDay& day) { return !day.valid; }));
+}
+
+int days_without_rows(std::span<const CalendarDay> days) {
+    if (days.empty()) return 0;
+    return static_cast<int>(days.front().date.daysTo(days.back().date) + 1 -
+                            static_cast<qint64>(days.size()));
 }

@@ -25,3 +25,7 @@ std::vector<CalendarDay> calendar_days(std::span<const DailyMeans> days, SeriesS
 
 // How many valid days fall in each AQI category, Good first.
 std::array<int, 6> days_per_category(std::span<const CalendarDay> days);
+// Days with rows that are not valid.
+int days_not_valid(std::span<const CalendarDay> days);
+// Days from the first of `days` to the last that have no rows (no entry).
+int days_without_rows(std::span<const CalendarDay> days);

@@ -7,14 +7,18 @@
 
 #include "airquality/air_quality_note.h"
 #include "airquality/printed_number.h"
+#include "patterns/local_day.h"
 
 const char HOUR_PROFILE_CSV_HEADER[] =
     "hour_of_day,hours,pm2_5_mean,pm2_5_p25,pm2_5_p75,pm10_mean,pm10_p25,pm10_p75";
 const char WEEKDAY_PROFILE_CSV_HEADER[] =
     "weekday,hours,pm2_5_mean,pm2_5_p25,pm2_5_p75,pm10_mean,pm10_p25,pm10_p75";
-const char EPISODES_CSV_HEADER[] = "start,end,minutes,peak_pm2_5,mean_pm2_5,exposure_ug_h_m3";
+const char EPISODES_CSV_HEADER[] =
+    "start,end,minutes,measured_minutes,peak_pm2_5,mean_pm2_5,exposure_ug_h_m3";
 
 namespace {
+
+constexpr int MEASURED_MINUTES_DECIMALS = 1;
 
 QString concentration(const std::optional<double>& value) {
     return value ? printed(*value, CONCENTRATION_DECIMALS) : QString();
@@ -42,7 +46,7 @@ bool write_profile(QIODevice& out, const char* header, std::span<const ProfileBi
         }
         if (!write_line(out, line)) return false;
     }
-    return write_note(out, note);
+    return write_note(out, note) && write_note(out, QString::fromUtf8(CLOCK_NOTE));
 }
 
 QString local_time_text(qint64 msecs) {
@@ -67,14 +71,16 @@ bool write_weekday_profile_csv(QIODevice& out, std::span<const ProfileBin> weekd
         note);
 }
 
-bool write_episodes_csv(QIODevice& out, std::span<const Episode> episodes) {
+bool write_episodes_csv(QIODevice& out, std::span<const Episode> episodes, const QString& note) {
     if (!write_line(out, QString::fromUtf8(EPISODES_CSV_HEADER))) return false;
     for (const Episode& episode : episodes) {
-        const QString line =
-            local_time_text(episode.start_msecs) + u',' + local_time_text(episode.end_msecs) +
-            u',' + QString::number(episode.minutes()) + u',' + concentration(episode.peak) + u',' +
-            concentration(episode.mean) + u',' + concentration(episode.exposure());
+        const QString line = local_time_text(episode.start_msecs) + u',' +
+                             local_time_text(episode.end_msecs) + u',' +
+                             QString::number(episode.minutes()) + u',' +
+                             printed(episode.measured_minutes(), MEASURED_MINUTES_DECIMALS) + u',' +
+                             concentration(episode.peak) + u',' + concentration(episode.mean) +
+                             u',' + concentration(episode.exposure);
         if (!write_line(out, line)) return false;
     }
-    return write_note(out);
+    return write_note(out, note);
 }

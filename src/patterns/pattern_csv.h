@@ -8,7 +8,8 @@
 #include "patterns/profiles.h"
 
 // The profiles and episodes as CSV for spreadsheets: the exact header, one line per group or
-// episode (CRLF, as the other exports), and the note on the values as the last line.
+// episode (CRLF, as the other exports), then the note on the values; a profile's last line says
+// it is of the local clock.
 
 extern const char HOUR_PROFILE_CSV_HEADER[];
 extern const char WEEKDAY_PROFILE_CSV_HEADER[];
@@ -19,5 +20,6 @@ bool write_hour_profile_csv(QIODevice& out, std::span<const ProfileBin> hours,
                             const QString& note = uncorrected_note());
 bool write_weekday_profile_csv(QIODevice& out, std::span<const ProfileBin> weekdays,
                                const QString& note = uncorrected_note());
-// Times in ISO 8601, local time with its offset.
-bool write_episodes_csv(QIODevice& out, std::span<const Episode> episodes);
+// Times in ISO 8601, local time with its offset; `note` says whether the values were corrected.
+bool write_episodes_csv(QIODevice& out, std::span<const Episode> episodes,
+                        const QString& note = uncorrected_note());

@@ -45,18 +45,19 @@ std::vector<ProfileBin> profile(std::span<const HourlyMeans> hours, SeriesSet se
 }  // namespace
 
 std::vector<ProfileBin> hour_of_day_profile(std::span<const HourlyMeans> hours, SeriesSet set,
-                                            qint64 offset_secs, DayKind days) {
+                                            const QTimeZone& zone, DayKind days) {
+    const LocalClock clock(zone);
     return profile(hours, set, 24, [&](qint64 msecs) {
         if (days != DayKind::All) {
-            const bool weekend = standard_weekday(msecs, offset_secs) >= 5;
+            const bool weekend = clock.weekday(msecs) >= 5;
             if (weekend != (days == DayKind::Weekends)) return -1;
         }
-        return standard_hour_of_day(msecs, offset_secs);
+        return clock.hour_of_day(msecs);
     });
 }
 
 std::vector<ProfileBin> weekday_profile(std::span<const HourlyMeans> hours, SeriesSet set,
-                                        qint64 offset_secs) {
-    return profile(hours, set, 7,
-                   [&](qint64 msecs) { return standard_weekday(msecs, offset_secs); });
+                                        const QTimeZone& zone) {
+    const LocalClock clock(zone);
+    return profile(hours, set, 7, [&](qint64 msecs) { return clock.weekday(msecs); });
 }

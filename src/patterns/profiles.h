@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimeZone>
 #include <array>
 #include <optional>
 #include <span>
@@ -9,8 +10,10 @@
 #include "airquality/series_choice.h"
 
 // How the air varies over the day and the week: the valid hourly means grouped by their hour of
-// day (0–23) or weekday (Monday first), in local standard time, with the mean and the band from
-// the 25th to the 75th percentile of each group.
+// day (0–23) or weekday (Monday first) on the local clock, summer time included (a source at
+// 18:00 every day is in hour 18 all year), with the mean and the band from the 25th to the 75th
+// percentile of each group. The hours are of standard time; with whole-hour clock changes each
+// is one hour of the clock.
 
 struct ProfileStats {
     int hours = 0;  // valid hourly means in the group
@@ -32,7 +35,7 @@ enum class DayKind { All, Weekdays, Weekends };
 
 // 24 bins, hour 0 first.
 std::vector<ProfileBin> hour_of_day_profile(std::span<const HourlyMeans> hours, SeriesSet set,
-                                            qint64 offset_secs, DayKind days = DayKind::All);
+                                            const QTimeZone& zone, DayKind days = DayKind::All);
 // 7 bins, Monday first.
 std::vector<ProfileBin> weekday_profile(std::span<const HourlyMeans> hours, SeriesSet set,
-                                        qint64 offset_secs);
+                                        const QTimeZone& zone);

@@ -51,19 +51,22 @@ std::optional<QString> write_air_quality_export(const AirQualityExportRequest& r
             written = write_hour_profile_csv(
                 out,
                 hour_of_day_profile(figures.hours_between(first_hour, to), request.set,
-                                    offset_secs),
+                                    QTimeZone::systemTimeZone()),
                 figures.note());
             break;
         case AirQualityExport::Weekly:
-            written = write_weekday_profile_csv(
-                out,
-                weekday_profile(figures.hours_between(first_hour, to), request.set, offset_secs),
-                figures.note());
+            written =
+                write_weekday_profile_csv(out,
+                                          weekday_profile(figures.hours_between(first_hour, to),
+                                                          request.set, QTimeZone::systemTimeZone()),
+                                          figures.note());
             break;
         case AirQualityExport::Episodes:
-            written = write_episodes_csv(
-                out,
-                history_episodes(history, request.set, request.threshold, offset_secs, from, to));
+            written =
+                write_episodes_csv(out,
+                                   history_episodes(history, request.set, request.threshold,
+                                                    offset_secs, from, to, figures.correction()),
+                                   figures.note());
             break;
         case AirQualityExport::Pdf:
             written =

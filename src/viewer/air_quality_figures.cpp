@@ -10,17 +10,10 @@ namespace {
 // recordings share is covered by the time each measured.
 std::vector<HourlyMeans> hours_of(const History& history, qint64 from_msecs,
                                   const std::optional<CorrectionProfile>& correction) {
-    qint64 known_interval = 0;
-    for (const auto& recording : history.recordings()) {
-        if (recording->lane == 0 && recording->rollups.spacing.interval_msecs() > 0) {
-            known_interval = recording->rollups.spacing.interval_msecs();
-        }
-    }
     std::vector<PeriodSums> hours;
     for (const auto& recording : history.recordings()) {
         if (recording->lane != 0 || !recording->has_rows()) continue;
-        qint64 interval = recording->rollups.spacing.interval_msecs();
-        if (interval <= 0) interval = known_interval;
+        const qint64 interval = history.value_interval_msecs(*recording);
         const RollupLevel& level = recording->rollups.level(RollupResolution::Hour);
         const auto [first, last] =
             level.overlapping(from_msecs, std::numeric_limits<qint64>::max());
@@ -91,9 +84,9 @@ void AirQualityFigures::read_all(const History& history) {
 void AirQualityFigures::update(const History& history) {
     const std::optional<TimeSpan> span = history.span();
     const HistoryRecording* newest = history.newest();
-    const bool only_newest_grew = span && !hours_.empty() &&
-                                  history.recordings().size() == recordings_ &&
-                                  span->first_msecs == first_msecs_ && newest == newest_;
+    const bool only_newest_grew =
+        span && !hours_.empty() && history.recordings().size() == recordings_ &&
+        span->first_msecs == first_msecs_ && newest == newest_ && history.changes() == changes_;
     if (only_newest_grew) {
         // The last hour held may have grown; later ones are new. So may the day it lies in.
         const qint64 from = hours_.back().start_msecs;
@@ -118,6 +111,7 @@ void AirQualityFigures::update(const History& history) {
     first_msecs_ = span ? span->first_msecs : 0;
     newest_ = newest;
     newest_rows_ = newest != nullptr ? newest->rollups.rows : 0;
+    changes_ = history.changes();
 }
 
 std::span<const HourlyMeans> AirQualityFigures::hours_between(qint64 from_msecs,

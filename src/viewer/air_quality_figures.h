@@ -74,4 +74,5 @@ private:
     qint64 first_msecs_ = 0;
     const HistoryRecording* newest_ = nullptr;
     qint64 newest_rows_ = 0;
+    quint64 changes_ = 0;  // History::changes(): rows placed before the last interval and more
 };

@@ -34,7 +34,7 @@ void add_pollutant(QStringList& lines, Pollutant pollutant, const AirQualityRepo
     const PollutantSummary& s = report.summary.of(pollutant);
     lines << QStringLiteral("%1 (%2)").arg(pollutant_name(pollutant),
                                            series_set_name(report.set).toUpper());
-    lines << tr("  valid days: %1 of %2").arg(s.valid_days).arg(s.days);
+    lines << tr("  valid days: %1").arg(valid_days_text(s, report.summary.days_without_rows));
     if (s.mean_of_valid_days) {
         lines << tr("  mean of valid days: %1 µg/m³, %2 annual guideline %3%4")
                      .arg(number(*s.mean_of_valid_days),
@@ -73,6 +73,8 @@ QStringList air_quality_summary_lines(const AirQualityReport& report) {
     QStringList lines;
     add_pollutant(lines, Pollutant::Pm2_5, report);
     add_pollutant(lines, Pollutant::Pm10, report);
+    // Between recordings, where sensor health does not look.
+    lines << tr("Time without rows: %1").arg(without_rows_text(report.summary.without_rows));
     lines << tr("Sensor health");
     for (int i = 0; i < HEALTH_FINDING_COUNT; ++i) {
         const HealthSummary& h = report.health[i];

@@ -11,6 +11,10 @@ namespace {
 
 constexpr double MONTH_COLUMNS = 7.6;  // seven days and a margin
 constexpr double MONTH_ROWS = 8.2;     // title, weekday letters, up to six weeks, a margin
+constexpr int LEGEND_LINES = 2;        // the AQI categories; days not valid and without rows
+const QColor NOT_VALID(200, 200, 200);
+const QColor NO_ROWS_OUTLINE(150, 150, 150);
+const QColor OUTSIDE_OUTLINE(225, 225, 225);
 
 struct MonthBox {
     QDate first;  // the month's first day
@@ -22,8 +26,16 @@ struct Layout {
     double cell = 0;
 };
 
-Layout layout_of(const QRectF& area, std::span<const CalendarDay> days) {
+// The height of a line of the legend below the months.
+double legend_line(const QRectF& area) { return std::max(12.0, area.height() / 16); }
+
+QRectF months_area(const QRectF& area) {
+    return area.adjusted(0, 0, 0, -LEGEND_LINES * legend_line(area) - 4);
+}
+
+Layout layout_of(const QRectF& whole, std::span<const CalendarDay> days) {
     Layout layout;
+    const QRectF area = months_area(whole);
     if (days.empty() || area.width() <= 0 || area.height() <= 0) return layout;
     const QDate first(days.front().date.year(), days.front().date.month(), 1);
     const QDate last = days.back().date;
@@ -65,7 +77,64 @@ QFont font_of(const QFont& base, double pixels, bool bold = false) {
     return font;
 }
 
+// One line of the legend: a swatch and its words per item, made smaller when they do not fit.
+void paint_legend_line(QPainter& painter, const QRectF& box, const std::vector<LegendItem>& items) {
+    const double swatch = box.height() * 0.6;
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(box.height() * 0.6))));
+    painter.setFont(font);
+    double needed = 0;
+    for (const LegendItem& item : items) {
+        needed += swatch * 2.4 + painter.fontMetrics().horizontalAdvance(item.text);
+    }
+    if (needed > box.width()) {
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * box.width() / needed)));
+        painter.setFont(font);
+    }
+    const double scale = std::min(1.0, box.width() / needed);
+    double x = box.left();
+    for (const LegendItem& item : items) {
+        const QRectF square(x, box.center().y() - swatch * scale / 2, swatch * scale,
+                            swatch * scale);
+        painter.setPen(item.outline);
+        painter.setBrush(item.fill);
+        painter.drawRect(square);
+        x += swatch * 1.4 * scale;
+        const double width = painter.fontMetrics().horizontalAdvance(item.text);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(x, box.top(), width + 2, box.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, item.text);
+        x += width + swatch * scale;
+    }
+}
+
+void paint_legend(QPainter& painter, const QRectF& area, std::span<const CalendarDay> days) {
+    const double line = legend_line(area);
+    QRectF box(area.left(), area.bottom() - LEGEND_LINES * line, area.width(), line);
+    for (const std::vector<LegendItem>& items : calendar_legend(days)) {
+        paint_legend_line(painter, box, items);
+        box.translate(0, line);
+    }
+}
+
 }  // namespace
+
+std::array<std::vector<LegendItem>, 2> calendar_legend(std::span<const CalendarDay> days) {
+    std::array<std::vector<LegendItem>, 2> lines;
+    const std::array<int, 6> counts = days_per_category(days);
+    for (int i = 0; i < 6; ++i) {
+        const auto category = static_cast<AqiCategory>(i);
+        lines[0].push_back(
+            {aqi_category_colour(category), Qt::NoPen,
+             QStringLiteral("%1 %2").arg(aqi_category_name(category)).arg(counts[i])});
+    }
+    lines[1].push_back(
+        {NOT_VALID, Qt::NoPen,
+         QStringLiteral("not valid (fewer than 18 valid hours) %1").arg(days_not_valid(days))});
+    lines[1].push_back({Qt::NoBrush, QPen(NO_ROWS_OUTLINE, 0, Qt::DashLine),
+                        QStringLiteral("no rows %1").arg(days_without_rows(days))});
+    return lines;
+}
 
 QColor aqi_category_colour(AqiCategory category) {
     return QColor(QRgb(aqi_category_rgb(category)));
@@ -92,11 +161,21 @@ void paint_calendar(QPainter& painter, const QRectF& area, std::span<const Calen
                 QRectF(month.box.left() + (weekday - 1) * cell, month.box.top() + cell, cell, cell),
                 Qt::AlignCenter, locale.dayName(weekday, QLocale::ShortFormat).left(2));
         }
-        // Every day of the month gets an empty outline; the days with data are filled below.
+        // Every day of the month gets its outline and number; the days with rows are filled
+        // below. A day of the range without rows is outlined darker, so it reads as empty
+        // rather than as outside the history.
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(210, 210, 210), 0));
+        painter.setFont(font_of(base, cell * 0.24));
         for (int day = 1; day <= month.first.daysInMonth(); ++day) {
-            painter.drawRect(day_rect(month, cell, month.first.addDays(day - 1)));
+            const QDate date = month.first.addDays(day - 1);
+            const bool in_range = date >= days.front().date && date <= days.back().date;
+            const QRectF rect = day_rect(month, cell, date);
+            painter.setPen(in_range ? QPen(NO_ROWS_OUTLINE, 0, Qt::DashLine)
+                                    : QPen(OUTSIDE_OUTLINE, 0));
+            painter.drawRect(rect);
+            painter.setPen(in_range ? QColor(90, 90, 90) : QColor(190, 190, 190));
+            painter.drawText(rect.adjusted(cell * 0.06, cell * 0.02, 0, 0),
+                             Qt::AlignLeft | Qt::AlignTop, QString::number(day));
         }
     }
     std::size_t month_index = 0;
@@ -106,8 +185,7 @@ void paint_calendar(QPainter& painter, const QRectF& area, std::span<const Calen
             ++month_index;
         }
         const QRectF rect = day_rect(layout.months[month_index], cell, day.date);
-        const QColor fill =
-            day.category ? aqi_category_colour(*day.category) : QColor(200, 200, 200);
+        const QColor fill = day.category ? aqi_category_colour(*day.category) : NOT_VALID;
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRect(rect);
@@ -120,6 +198,7 @@ void paint_calendar(QPainter& painter, const QRectF& area, std::span<const Calen
                                                    : QStringLiteral("%1 h").arg(day.valid_hours);
         painter.drawText(rect.adjusted(0, cell * 0.25, 0, 0), Qt::AlignCenter, text);
     }
+    paint_legend(painter, area, days);
     painter.restore();
 }
 

@@ -1,6 +1,7 @@
 #include "viewer/calendar_profile_pane.h"
 
 #include <QComboBox>
+#include <QTimeZone>
 #include <limits>
 
 #include "airquality/period_sums.h"
@@ -61,7 +62,7 @@ void CalendarProfilePane::refresh() {
     } else if (figures_->mode() == ShowMode::Profiles) {
         profiles_->set_hours(
             figures.hours_between(qRound64(from_secs_ * 1000), qRound64(to_secs_ * 1000)), set,
-            offset_secs_);
+            QTimeZone::systemTimeZone());
     }
     if (episodes_stale_) refresh_episodes();
 }
@@ -70,12 +71,15 @@ void CalendarProfilePane::refresh_episodes() {
     episodes_stale_ = false;
     if (history_ == nullptr) return;
     const std::optional<TimeSpan> span = history_->span();
-    const EpisodeSource source{history_->recordings().size(),
+    const AirQualityFigures& figures = figures_->figures();
+    const EpisodeSource source{history_->changes(),
+                               history_->recordings().size(),
                                span ? span->first_msecs : 0,
                                history_->newest(),
                                figures_->series(),
                                episodes_->threshold(),
-                               offset_secs_};
+                               offset_secs_,
+                               figures.note()};
     std::vector<Episode> episodes;
     qint64 from = std::numeric_limits<qint64>::min();
     if (source == source_ && span) {
@@ -91,10 +95,11 @@ void CalendarProfilePane::refresh_episodes() {
     }
     for (const Episode& episode :
          history_episodes(*history_, source.set, source.threshold, offset_secs_, from,
-                          std::numeric_limits<qint64>::max())) {
+                          std::numeric_limits<qint64>::max(), figures.correction())) {
         episodes.push_back(episode);
     }
     source_ = source;
     searched_to_ = span ? span->last_msecs : 0;
     episodes_->set_episodes(std::move(episodes));
+    episodes_->set_note(source.note);
 }

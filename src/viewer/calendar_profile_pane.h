@@ -46,12 +46,14 @@ private:
     bool episodes_stale_ = true;
     // What the episodes were found in, to tell when only the followed recording grew.
     struct EpisodeSource {
+        quint64 changes = 0;  // History::changes()
         std::size_t recordings = 0;
         qint64 first_msecs = 0;
         const void* newest = nullptr;
         SeriesSet set = SeriesSet::Atm;
         double threshold = 0;
         qint64 offset_secs = 0;
+        QString note;  // the correction the values are seen with
         bool operator==(const EpisodeSource&) const = default;
     };
     EpisodeSource source_;

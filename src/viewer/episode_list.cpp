@@ -4,30 +4,36 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "airquality/air_quality_note.h"
 #include "airquality/printed_number.h"
 
 EpisodeList::EpisodeList(QWidget* parent)
-    : QWidget(parent), threshold_(new QDoubleSpinBox), table_(new QTreeWidget) {
+    : QWidget(parent),
+      threshold_(new QDoubleSpinBox),
+      table_(new QTreeWidget),
+      note_(new QLabel(uncorrected_note())) {
     threshold_->setRange(0, 1000);
     threshold_->setDecimals(1);
     threshold_->setSingleStep(5);
     threshold_->setValue(DEFAULT_EPISODE_THRESHOLD);
     threshold_->setSuffix(QStringLiteral(" µg/m³"));
     threshold_->setToolTip(
-        tr("An episode is a run of 10-minute PM2.5 means above this level; 35.5 µg/m³ starts "
-           "EPA's \"Unhealthy for Sensitive Groups\""));
+        tr("An episode is a run of 10-minute PM2.5 means at or above this level, each judged once "
+           "at least 75 % of it was measured and it has ended; 35.5 µg/m³ starts EPA's "
+           "\"Unhealthy for Sensitive Groups\""));
     // Two-line headers, the unit below the name, keep the columns as narrow as their numbers:
     // all of them fit beside the charts without scrolling sideways.
     table_->setHeaderLabels({tr("Start"), tr("Length\nmin"), tr("Peak\nµg/m³"), tr("Mean\nµg/m³"),
                              tr("Exposure\nµg/m³·h")});
     table_->headerItem()->setToolTip(2, tr("The highest 1-minute PM2.5 mean"));
-    table_->headerItem()->setToolTip(3, tr("The PM2.5 mean over the episode"));
-    table_->headerItem()->setToolTip(4, tr("PM2.5 concentration × time"));
+    table_->headerItem()->setToolTip(3, tr("The PM2.5 mean over the measured time"));
+    table_->headerItem()->setToolTip(4, tr("PM2.5 concentration × measured time"));
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
     table_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -35,11 +41,13 @@ EpisodeList::EpisodeList(QWidget* parent)
     fit_columns();
     auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
-    form->addRow(tr("Episodes above"), threshold_);
+    form->addRow(tr("Episodes at or above"), threshold_);
+    note_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(form);
     layout->addWidget(table_, 1);
+    layout->addWidget(note_);
     connect(threshold_, &QDoubleSpinBox::valueChanged, this, &EpisodeList::threshold_changed);
     connect(table_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         const auto index = static_cast<std::size_t>(item->data(0, Qt::UserRole).toLongLong());
@@ -55,6 +63,10 @@ EpisodeList::EpisodeList(QWidget* parent)
 
 double EpisodeList::threshold() const { return threshold_->value(); }
 
+void EpisodeList::set_note(const QString& note) { note_->setText(note); }
+
+QString EpisodeList::note() const { return note_->text(); }
+
 void EpisodeList::set_episodes(std::vector<Episode> episodes) {
     // Following refreshes the list every second; rebuilding an unchanged one would cost a year's
     // worth of items and lose the reader's scroll position.
@@ -69,7 +81,7 @@ void EpisodeList::set_episodes(std::vector<Episode> episodes) {
                                           QString::number(episode.minutes()),
                                           printed(episode.peak, CONCENTRATION_DECIMALS),
                                           printed(episode.mean, CONCENTRATION_DECIMALS),
-                                          printed(episode.exposure(), CONCENTRATION_DECIMALS)});
+                                          printed(episode.exposure, CONCENTRATION_DECIMALS)});
         item->setData(0, Qt::UserRole, static_cast<qlonglong>(i));
         for (int column = 1; column < 5; ++column) item->setTextAlignment(column, Qt::AlignRight);
         items << item;

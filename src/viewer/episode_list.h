@@ -6,6 +6,7 @@
 #include "patterns/episodes.h"
 
 class QDoubleSpinBox;
+class QLabel;
 class QTreeWidget;
 
 // The episodes beside the charts, newest first, with the threshold they are found with.
@@ -17,6 +18,9 @@ public:
 
     double threshold() const;
     void set_episodes(std::vector<Episode> episodes);
+    // What the values are: uncorrected, or corrected against ….
+    void set_note(const QString& note);
+    QString note() const;
     const std::vector<Episode>& episodes() const { return episodes_; }
     QTreeWidget* table() const { return table_; }
 
@@ -30,5 +34,6 @@ private:
 
     QDoubleSpinBox* threshold_;
     QTreeWidget* table_;
+    QLabel* note_;
     std::vector<Episode> episodes_;  // oldest first
 };

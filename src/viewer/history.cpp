@@ -132,6 +132,17 @@ const HistoryRecording* History::newest() const {
     return newest;
 }
 
+qint64 History::value_interval_msecs(const HistoryRecording& recording) const {
+    const qint64 own = recording.rollups.spacing.interval_msecs();
+    if (own > 0) return own;
+    qint64 known = 0;
+    for (const auto& other : recordings_) {
+        const qint64 interval = other->rollups.spacing.interval_msecs();
+        if (other->lane == recording.lane && interval > 0) known = interval;
+    }
+    return known;
+}
+
 std::vector<PeriodSums> History::hourly_sums(qint64 from_msecs, qint64 to_msecs, int lane) const {
     std::vector<PeriodSums> hours;
     for (const auto& recording : recordings_) {
@@ -141,8 +152,7 @@ std::vector<PeriodSums> History::hourly_sums(qint64 from_msecs, qint64 to_msecs,
         for (std::size_t i = first; i < last; ++i) {
             const RollupBucket& bucket = level.buckets[i];
             if (bucket.start_msecs < from_msecs) continue;
-            const PeriodSums sums =
-                period_sums_of(bucket, recording->rollups.spacing.interval_msecs());
+            const PeriodSums sums = period_sums_of(bucket, value_interval_msecs(*recording));
             // Recordings on one lane do not overlap, but one may end and the next start within
             // the same hour.
             if (!hours.empty() && hours.back().start_msecs == sums.start_msecs) {

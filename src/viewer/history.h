@@ -63,6 +63,10 @@ public:
     const HistoryRecording* newest() const;
     void set_current(const QString& path) { current_ = path; }
 
+    // The time each value of `recording` stands for: its own interval, or for a recording too
+    // short to tell, that of the last one on its lane that has one.
+    qint64 value_interval_msecs(const HistoryRecording& recording) const;
+
     // Hourly sums of the recordings on `lane` for the hours that start in [from, to], in time
     // order (local standard time, as the rollups are kept).
     std::vector<PeriodSums> hourly_sums(qint64 from_msecs, qint64 to_msecs, int lane = 0) const;

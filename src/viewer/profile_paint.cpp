@@ -44,7 +44,7 @@ QFont font_of(const QFont& base, double pixels) {
 ProfilePlot hour_of_day_plot(std::span<const ProfileBin> all, std::span<const ProfileBin> weekdays,
                              std::span<const ProfileBin> weekends, Pollutant pollutant) {
     ProfilePlot plot;
-    plot.title = unit_title(QStringLiteral("hour of day"), pollutant);
+    plot.title = unit_title(QStringLiteral("hour of day on the local clock"), pollutant);
     for (int hour = 0; hour < static_cast<int>(all.size()); ++hour) {
         plot.group_labels << (hour % 3 == 0 ? QString::number(hour) : QString());
     }

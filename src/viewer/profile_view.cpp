@@ -11,11 +11,12 @@ ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
     setPalette(colours);
 }
 
-void ProfileView::set_hours(std::span<const HourlyMeans> hours, SeriesSet set, qint64 offset_secs) {
-    all_ = hour_of_day_profile(hours, set, offset_secs);
-    weekdays_ = hour_of_day_profile(hours, set, offset_secs, DayKind::Weekdays);
-    weekends_ = hour_of_day_profile(hours, set, offset_secs, DayKind::Weekends);
-    week_ = weekday_profile(hours, set, offset_secs);
+void ProfileView::set_hours(std::span<const HourlyMeans> hours, SeriesSet set,
+                            const QTimeZone& zone) {
+    all_ = hour_of_day_profile(hours, set, zone);
+    weekdays_ = hour_of_day_profile(hours, set, zone, DayKind::Weekdays);
+    weekends_ = hour_of_day_profile(hours, set, zone, DayKind::Weekends);
+    week_ = weekday_profile(hours, set, zone);
     update();
 }
 

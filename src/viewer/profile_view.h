@@ -12,8 +12,8 @@ class ProfileView : public QWidget {
 public:
     explicit ProfileView(QWidget* parent = nullptr);
 
-    // From the valid hourly means of the range shown.
-    void set_hours(std::span<const HourlyMeans> hours, SeriesSet set, qint64 offset_secs);
+    // From the valid hourly means of the range shown, by the clock of `zone`.
+    void set_hours(std::span<const HourlyMeans> hours, SeriesSet set, const QTimeZone& zone);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 
 #include "airquality/air_quality_note.h"
+#include "airquality/air_quality_report.h"
 #include "airquality/printed_number.h"
 #include "airquality/standard_time_text.h"
 #include "airquality/who_guidelines.h"
@@ -46,21 +47,25 @@ ReportPage make_report_page(const History& history, const AirQualityFigures& fig
     page.to_msecs = to_msecs;
     page.offset_secs = offset_secs;
     page.set = set;
-    page.pm2_5 =
-        figures.report(from_msecs, to_msecs, set).summary.of(Pollutant::Pm2_5);
+    const AirQualitySummary summary = figures.report(from_msecs, to_msecs, set).summary;
+    page.pm2_5 = summary.of(Pollutant::Pm2_5);
+    page.days_without_rows = summary.days_without_rows;
+    page.without_rows = summary.without_rows;
     const std::span<const HourlyMeans> hours = figures.range(from_msecs, to_msecs);
     page.days = calendar_days(figures.days_of(from_msecs, to_msecs), set, offset_secs);
-    page.hours_all = hour_of_day_profile(hours, set, offset_secs);
-    page.hours_weekdays = hour_of_day_profile(hours, set, offset_secs, DayKind::Weekdays);
-    page.hours_weekends = hour_of_day_profile(hours, set, offset_secs, DayKind::Weekends);
+    const QTimeZone clock = QTimeZone::systemTimeZone();
+    page.hours_all = hour_of_day_profile(hours, set, clock);
+    page.hours_weekdays = hour_of_day_profile(hours, set, clock, DayKind::Weekdays);
+    page.hours_weekends = hour_of_day_profile(hours, set, clock, DayKind::Weekends);
     page.threshold = threshold;
-    page.largest_episodes = largest_episodes(
-        history_episodes(history, set, threshold, offset_secs, from_msecs, to_msecs),
-        EPISODES_SHOWN);
-    // Episodes come from the minutes, which no correction touches.
-    page.note = figures.correction()
-                    ? figures.note() + QStringLiteral("; episodes from uncorrected minute values")
-                    : figures.note();
+    page.largest_episodes =
+        largest_episodes(history_episodes(history, set, threshold, offset_secs, from_msecs,
+                                          to_msecs, figures.correction()),
+                         EPISODES_SHOWN);
+    // Episodes are found in corrected 10-minute means as the hours are corrected: one note
+    // holds for every figure.
+    page.note = figures.note();
+    page.corrected = figures.correction().has_value();
     return page;
 }
 
@@ -75,9 +80,9 @@ QString default_report_title(const History& history) {
 QStringList report_headlines(const ReportPage& page) {
     const PollutantSummary& pm = page.pm2_5;
     QStringList lines;
-    lines << QStringLiteral("Valid days: %1 of %2 (a day counts with 18 valid hours or more)")
-                 .arg(pm.valid_days)
-                 .arg(pm.days);
+    lines << QStringLiteral("Valid days: %1 (a day counts with 18 valid hours or more)")
+                 .arg(valid_days_text(pm, page.days_without_rows));
+    lines << QStringLiteral("Time without rows: %1").arg(without_rows_text(page.without_rows));
     if (pm.mean_of_valid_days) {
         const QString mean = one_place(*pm.mean_of_valid_days);
         const bool above = is_above_annual_guideline(Pollutant::Pm2_5, *pm.mean_of_valid_days);
@@ -165,9 +170,12 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
     y += profile_height + line * 0.6;
 
     painter.setFont(font_of(base, line * 0.9, true));
-    painter.drawText(QRectF(whole.left(), y, whole.width(), line * 1.2), Qt::AlignLeft,
-                     QStringLiteral("Largest episodes (10-minute PM2.5 means above %1 µg/m³)")
-                         .arg(one_place(page.threshold)));
+    painter.drawText(
+        QRectF(whole.left(), y, whole.width(), line * 1.2), Qt::AlignLeft,
+        QStringLiteral("Largest episodes (10-minute means of %1 PM2.5 at or above %2 "
+                       "µg/m³)")
+            .arg(page.corrected ? QStringLiteral("corrected") : QStringLiteral("uncorrected"),
+                 one_place(page.threshold)));
     y += line * 1.4;
     painter.setFont(font_of(base, line * 0.75));
     const std::array<double, 5> columns{0, 0.3, 0.45, 0.6, 0.75};
@@ -186,12 +194,15 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
     if (page.largest_episodes.empty()) row({QStringLiteral("none")});
     for (const Episode& episode : page.largest_episodes) {
         row({local_text(episode.start_msecs), QString::number(episode.minutes()),
-             one_place(episode.peak), one_place(episode.mean), one_place(episode.exposure())});
+             one_place(episode.peak), one_place(episode.mean), one_place(episode.exposure)});
     }
 
     painter.setFont(font_of(base, line * 0.75));
     painter.drawText(
-        QRectF(whole.left(), whole.bottom() - line * 1.2, whole.width(), line * 1.2), Qt::AlignLeft,
-        QStringLiteral("Note: %1. Days and hours in local standard time.").arg(page.note));
+        QRectF(whole.left(), whole.bottom() - line * 2.4, whole.width(), line * 2.4),
+        Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
+        QStringLiteral("Note: %1. Days and the headline figures in local standard time; the "
+                       "hour-of-day profile and episode times by the local clock.")
+            .arg(page.note));
     return painter.end();
 }

@@ -22,6 +22,8 @@ struct ReportPage {
     qint64 offset_secs = 0;
     SeriesSet set = SeriesSet::Atm;
     PollutantSummary pm2_5;
+    int days_without_rows = 0;
+    TimeWithoutRows without_rows;
     std::vector<CalendarDay> days;
     std::vector<ProfileBin> hours_all;
     std::vector<ProfileBin> hours_weekdays;
@@ -29,6 +31,7 @@ struct ReportPage {
     double threshold = DEFAULT_EPISODE_THRESHOLD;
     std::vector<Episode> largest_episodes;  // by exposure, oldest first
     QString note;
+    bool corrected = false;  // every figure, the episodes too, is of corrected values
 };
 
 // The report of [from, to] from the figures the window holds, naming `place` (empty: the

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "airquality/air_quality_report.h"
 #include "airquality/air_quality_summary.h"
 #include "airquality/aqi.h"
 #include "airquality/daily_means.h"
@@ -422,21 +423,39 @@ void AirQualityRulesTest::range_figures_data() {
     QTest::addColumn<int>("hours");         // from the range's first row to its last
     QTest::addColumn<int>("valid_hours");
     QTest::addColumn<int>("rated_hours");  // hours of the range with a NowCast
+    QTest::addColumn<QString>("days");     // of PM2.5, from the range's first row to its last
+    QTest::addColumn<QString>("without_rows");  // whole hours without rows between
     QList<double> morning(6, 60.0);
     morning.append(QList<double>(18, 10.0));
     QTest::newRow("a day is the whole day") << morning << 6 << 23 << "22.5"
-                                            << "10.0@23" << 18 << 18 << 18;
+                                            << "10.0@23" << 18 << 18 << 18 << "1 of 1 days"
+                                            << "none";
     QList<double> falling(10, 50.0);
     falling.append({5.0, 5.0});
     QTest::newRow("NowCast looks back past the start") << falling << 10 << 11 << "42.5"
-                                                       << "16.2@11" << 2 << 2 << 2;
+                                                       << "16.2@11" << 2 << 2 << 2 << "0 of 1 days"
+                                                       << "none";
     QList<double> pause(12, 10.0);
     pause.append({NAN, 10.0});
     QTest::newRow("an hour without rows is rated") << pause << 0 << 13 << "10.0"
-                                                   << "10.0@13" << 14 << 13 << 13;
+                                                   << "10.0@13" << 14 << 13 << 13 << "0 of 1 days"
+                                                   << "no rows for 1 h from 2026-01-15 12:00";
     QList<double> short_run{NAN, NAN, NAN, NAN, NAN, 20.0, 20.0, 20.0};
-    QTest::newRow("completeness from the first row to the last") << short_run << -5 << 30 << "20.0"
-                                                                 << "20.0@7" << 3 << 3 << 2;
+    QTest::newRow("completeness from the first row to the last")
+        << short_run << -5 << 30 << "20.0"
+        << "20.0@7" << 3 << 3 << 2 << "0 of 1 days"
+        << "none";
+    // A whole day, two days between recordings, a whole day, and a day whose first 10 hours have
+    // no rows.
+    QList<double> apart(24, 10.0);
+    apart.append(QList<double>(48, NAN));
+    apart.append(QList<double>(24, 10.0));
+    apart.append(QList<double>(10, NAN));
+    apart.append(QList<double>(14, 10.0));
+    QTest::newRow("days from the first row to the last")
+        << apart << 0 << 119 << "10.0"
+        << "10.0@119" << 120 << 62 << 23 + 1 + 23 + 1 + 13 << "2 of 5 days, 2 without rows"
+        << "no rows for 2 days from 2026-01-16 00:00 (the longest), 2 days 10 h in all";
 }
 
 void AirQualityRulesTest::range_figures() {
@@ -448,6 +467,8 @@ void AirQualityRulesTest::range_figures() {
     QFETCH(int, hours);
     QFETCH(int, valid_hours);
     QFETCH(int, rated_hours);
+    QFETCH(QString, days);
+    QFETCH(QString, without_rows);
     const qint64 start = local_msecs("2026-01-15T00:00:00");
     QList<HourlyMeans> history;
     for (int i = 0; i < means.size(); ++i) {
@@ -457,12 +478,23 @@ void AirQualityRulesTest::range_figures() {
     const qint64 to = start + to_hour * MSECS_PER_HOUR + MSECS_PER_HOUR - 1;
     const std::span<const HourlyMeans> range = hours_of_range(history, from, to);
     const QList<DailyMeans> all_days = daily_means_of(history);
-    const std::span<const DailyMeans> days = days_of_range(all_days, range);
-    QVERIFY(!days.empty());
-    QCOMPARE(printed(*days.front().means[ATM_PM2_5], 1), day_mean);
+    const std::span<const DailyMeans> range_days = days_of_range(all_days, range);
+    QVERIFY(!range_days.empty());
+    QCOMPARE(printed(*range_days.front().means[ATM_PM2_5], 1), day_mean);
 
-    const PollutantSummary pm2_5 =
-        summarise_range(history, range, days, SeriesSet::Atm).of(Pollutant::Pm2_5);
+    const AirQualitySummary summary = summarise_range(history, range, range_days, SeriesSet::Atm);
+    const PollutantSummary pm2_5 = summary.of(Pollutant::Pm2_5);
+    QCOMPARE(valid_days_text(pm2_5, summary.days_without_rows), days);
+    QCOMPARE(without_rows_text(summary.without_rows), without_rows);
+    // Counted in parts, as the window does while rows come, the figures are the same.
+    RangeCount count;
+    const std::size_t half = range.size() / 2;
+    count_hours(range.first(half), SeriesSet::Atm, count);
+    count_hours(range.subspan(half), SeriesSet::Atm, count);
+    count_days(range_days, SeriesSet::Atm, count);
+    const AirQualitySummary in_parts = summary_of(count, history, range, SeriesSet::Atm);
+    QCOMPARE(without_rows_text(in_parts.without_rows), without_rows);
+    QCOMPARE(in_parts.days_without_rows, summary.days_without_rows);
     QVERIFY(pm2_5.latest_nowcast);
     QCOMPARE(printed(pm2_5.latest_nowcast->concentration, 1) + '@' +
                  QString::number((pm2_5.latest_nowcast->hour_start_msecs - start) / MSECS_PER_HOUR),

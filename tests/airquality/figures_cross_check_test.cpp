@@ -233,7 +233,8 @@ void FiguresCrossCheckTest::daily_export_has_whole_days() {
 void FiguresCrossCheckTest::report_and_summary_agree_with_the_exports() {
     QFile file(export_to(QStringLiteral("report.json"), QStringLiteral("report")));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject pm2_5 = QJsonDocument::fromJson(file.readAll()).object()["pm2_5"].toObject();
+    const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject pm2_5 = document["pm2_5"].toObject();
 
     // The newest hour with a NowCast, as the hourly export gives it.
     QString hour;
@@ -263,8 +264,38 @@ void FiguresCrossCheckTest::report_and_summary_agree_with_the_exports() {
         highest = std::max(highest, cells.value(7).toDouble());
     }
     QCOMPARE(pm2_5["valid_days"].toInt(), valid_days);
+    // Every day from the first to the last is counted, those between the recordings too.
+    const int days =
+        QDate::fromString(daily_.first().section(u',', 0, 0), Qt::ISODate)
+            .daysTo(QDate::fromString(daily_.last().section(u',', 0, 0), Qt::ISODate)) +
+        1;
+    QVERIFY(days > daily_.size());
+    QCOMPARE(pm2_5["days"].toInt(), days);
+    QCOMPARE(pm2_5["days_without_rows"].toInt(), days - daily_.size());
     QCOMPARE(pm2_5["exceedance_days"].toInt(), exceedances);
     QCOMPARE(pm2_5["highest_daily_mean"]["value"].toDouble(), highest);
+
+    // The hours without rows, as the hourly export lists them: the longest run and all.
+    int run = 0;
+    int longest = 0;
+    int total = 0;
+    QString longest_from;
+    for (int i = 0; i < hourly_.size(); ++i) {
+        if (hourly_[i].section(u',', 1, 1) != u"0") {
+            run = 0;
+            continue;
+        }
+        ++total;
+        if (++run > longest) {
+            longest = run;
+            longest_from = hourly_[i - run + 1].section(u',', 0, 0);
+        }
+    }
+    QVERIFY(longest > 24);
+    const QJsonObject without = document["time_without_rows"].toObject();
+    QCOMPARE(without["longest_hours"].toInt(), longest);
+    QCOMPARE(without["total_hours"].toInt(), total);
+    QCOMPARE(without["longest_from"].toString(), longest_from);
 
     // The summary beside the chart, from the window's own figures.
     HistoryModel model;
@@ -284,8 +315,11 @@ void FiguresCrossCheckTest::report_and_summary_agree_with_the_exports() {
                                .arg(valid_hours)
                                .arg(hourly_.size())
                                .arg(printed(double(valid_hours) / hourly_.size(), 2))));
-    QVERIFY(lines.contains(
-        QStringLiteral("  valid days: %1 of %2").arg(valid_days).arg(daily_.size())));
+    QVERIFY(lines.contains(QStringLiteral("  valid days: %1 of %2 days, %3 without rows")
+                               .arg(valid_days)
+                               .arg(days)
+                               .arg(days - daily_.size())));
+    QVERIFY(lines.contains(QStringLiteral("Time without rows: ") + without["text"].toString()));
 }
 
 void FiguresCrossCheckTest::bridge_agrees_with_the_exports() {

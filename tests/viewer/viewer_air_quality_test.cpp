@@ -133,7 +133,8 @@ void ViewerAirQualityTest::summary_shows_the_figures() {
     view.show_report(report);
     const QStringList lines = view.text().split(u'\n');
     QCOMPARE(lines.value(0), "PM2.5 (ATM)");
-    QVERIFY(lines.contains("  valid days: 2 of 3"));
+    QVERIFY(lines.contains("  valid days: 2 of 3 days"));
+    QVERIFY(lines.contains("Time without rows: none"));
     QVERIFY(lines.contains(
         "  mean of valid days: 14.0 µg/m³, above annual guideline 5.0 (indicative)"));
     QVERIFY(lines.contains("  exceedance days: 1 of 2 valid days above 15.0"));

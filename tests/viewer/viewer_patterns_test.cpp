@@ -12,7 +12,9 @@
 
 #include "logfile/log_row.h"
 #include "support/program_run.h"
+#include "viewer/air_quality_export_command.h"
 #include "viewer/air_quality_pane.h"
+#include "viewer/calendar_paint.h"
 #include "viewer/calendar_profile_pane.h"
 #include "viewer/calendar_view.h"
 #include "viewer/episode_list.h"
@@ -46,8 +48,10 @@ class ViewerPatternsTest : public QObject {
 private slots:
     void initTestCase();
     void calendar_click_shows_that_day();
+    void calendar_days_without_rows_and_the_legend();
     void episode_click_shows_its_time();
     void episodes_follow_a_growing_log();
+    void episodes_of_corrected_values();
     void pdf_report_has_the_figures_on_one_page();
     void command_line_mistakes();
 
@@ -105,6 +109,47 @@ void ViewerPatternsTest::calendar_click_shows_that_day() {
     show->setCurrentIndex(show->findData(static_cast<int>(ShowMode::Calendar)));
     QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(2, 2));
     QCOMPARE(window.air_quality()->mode(), ShowMode::Calendar);
+}
+
+void ViewerPatternsTest::calendar_days_without_rows_and_the_legend() {
+    // 1 July Moderate, no rows on the 2nd, the 3rd not valid.
+    CalendarDay first;
+    first.date = QDate(2026, 7, 1);
+    first.valid = true;
+    first.valid_hours = 24;
+    first.mean = 20;
+    first.category = AqiCategory::Moderate;
+    CalendarDay third;
+    third.date = QDate(2026, 7, 3);
+    third.valid_hours = 10;
+    third.mean = 8;
+    const std::vector<CalendarDay> days{first, third};
+    QStringList texts;
+    for (const auto& line : calendar_legend(days)) {
+        for (const LegendItem& item : line) texts << item.text;
+    }
+    QCOMPARE(texts, QStringList({"Good 0", "Moderate 1", "Unhealthy for Sensitive Groups 0",
+                                 "Unhealthy 0", "Very Unhealthy 0", "Hazardous 0",
+                                 "not valid (fewer than 18 valid hours) 1", "no rows 1"}));
+
+    // The day without rows carries its number in dark grey, with no fill.
+    CalendarView view;
+    view.resize(700, 560);
+    view.set_days(days);
+    const QImage image = view.grab().toImage();
+    const QRect cell = view.cell_of(QDate(2026, 7, 2)).toRect().adjusted(2, 2, -2, -2);
+    QVERIFY(!cell.isEmpty());
+    int dark = 0;
+    int coloured = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() != pixel.green() || pixel.green() != pixel.blue()) ++coloured;
+            if (pixel.value() < 140) ++dark;
+        }
+    }
+    QVERIFY2(dark > 5, qPrintable(QString::number(dark)));
+    QCOMPARE(coloured, 0);
 }
 
 void ViewerPatternsTest::episode_click_shows_its_time() {
@@ -180,6 +225,44 @@ void ViewerPatternsTest::episodes_follow_a_growing_log() {
     QTRY_VERIFY_WITH_TIMEOUT(same(), DEADLINE_MS);
 }
 
+void ViewerPatternsTest::episodes_of_corrected_values() {
+    // Halved by the correction, the evening's 90 is 45: still an episode, of 45 at its peak and
+    // 30 µg/m³·h; a threshold of 50 leaves none, though the values as recorded are above it.
+    CorrectionProfile profile;
+    profile.reference = QStringLiteral("a neighbour");
+    profile.series = SeriesSet::Atm;
+    profile.from_msecs = DAY0.toMSecsSinceEpoch();
+    profile.to_msecs = DAY0.addDays(2).toMSecsSinceEpoch();
+    profile.lines[0] = CorrectionLine{2, 0, 0.93, 40};
+    ViewerWindow window;
+    window.show();
+    window.open_log(log_);
+    EpisodeList* list = window.patterns()->episodes();
+    QTRY_COMPARE_WITH_TIMEOUT(list->table()->topLevelItemCount(), 2, DEADLINE_MS);
+    window.air_quality()->set_correction(profile);
+    QTRY_COMPARE_WITH_TIMEOUT(list->table()->topLevelItem(0)->text(2), QStringLiteral("45.0"),
+                              DEADLINE_MS);
+    QCOMPARE(list->note(), profile.label());
+    list->findChild<QDoubleSpinBox*>()->setValue(50);
+    QCOMPARE(list->table()->topLevelItemCount(), 0);
+
+    // The export says so in its note.
+    AirQualityExportRequest request;
+    request.out_path = dir_.filePath(QStringLiteral("corrected.csv"));
+    request.kind = AirQualityExport::Episodes;
+    request.correction = profile;
+    const HistoryModel* model = window.model();
+    QCOMPARE(write_air_quality_export(request, model->history(), model->offset_secs()),
+             std::nullopt);
+    QFile file(request.out_path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(1),
+             QStringLiteral(
+                 "2026-07-01T19:00:00+02:00,2026-07-01T19:40:00+02:00,40,40.0,45.0,45.0,30.0"));
+    QCOMPARE(lines.value(3), QStringLiteral("# ") + profile.label());
+}
+
 void ViewerPatternsTest::pdf_report_has_the_figures_on_one_page() {
     const QString out = dir_.filePath(QStringLiteral("report.pdf"));
     const ProgramRun run =
@@ -242,10 +325,11 @@ void ViewerPatternsTest::command_line_mistakes() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.value(0),
-             QStringLiteral("start,end,minutes,peak_pm2_5,mean_pm2_5,exposure_ug_h_m3"));
-    QCOMPARE(
-        lines.value(1),
-        QStringLiteral("2026-07-01T19:00:00+02:00,2026-07-01T19:40:00+02:00,40,90.0,90.0,60.0"));
+             QStringLiteral(
+                 "start,end,minutes,measured_minutes,peak_pm2_5,mean_pm2_5,exposure_ug_h_m3"));
+    QCOMPARE(lines.value(1),
+             QStringLiteral(
+                 "2026-07-01T19:00:00+02:00,2026-07-01T19:40:00+02:00,40,40.0,90.0,90.0,60.0"));
     QCOMPARE(lines.value(3), QStringLiteral("# uncorrected sensor values, indicative"));
 }
 
