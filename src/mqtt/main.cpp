@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "common/command_line_output.h"
 #include "mqtt/bridge_config_file.h"
 #include "mqtt/bridge_options.h"
 #include "mqtt/mqtt_bridge.h"
@@ -11,17 +12,7 @@
 
 namespace {
 
-constexpr int BAD_INPUT = 2;
-
-void print_line(FILE* stream, const QString& line) {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-
-int refuse(const QString& message) {
-    print_line(stderr, QStringLiteral("quellaris-mqtt: ") + message);
-    return BAD_INPUT;
-}
+int refuse(const QString& message) { return ::refuse("quellaris-mqtt", message); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "common/command_line_output.h"
 #include "tray/dbus_notifier.h"
 #include "tray/single_instance.h"
 #include "tray/tray_app.h"
@@ -12,17 +13,7 @@
 
 namespace {
 
-constexpr int BAD_INPUT = 2;
-
-void print_line(FILE* stream, const QString& line) {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-
-int refuse(const QString& message) {
-    print_line(stderr, QStringLiteral("quellaris-tray: ") + message);
-    return BAD_INPUT;
-}
+int refuse(const QString& message) { return ::refuse("quellaris-tray", message); }
 
 }  // namespace
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <cstdio>
+
+// How the command-line programs speak: whole lines, flushed at once, and a refused command line
+// as one line on standard error with exit status 2.
+inline constexpr int BAD_INPUT = 2;
+
+inline void print_line(FILE* stream, const QString& line) {
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+inline int refuse(const char* program, const QString& message) {
+    print_line(stderr, QLatin1String(program) + QStringLiteral(": ") + message);
+    return BAD_INPUT;
+}
