@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool libx11-dev
   dbus fonts-liberation fonts-dejavu-core
   dunst trayer
+  at-spi2-core python3-pyatspi
   libqcustomplot-dev qt6-svg-dev
   libmosquitto-dev mosquitto mosquitto-clients openssl
   clang libfuzzer-14-dev libclang-rt-14-dev

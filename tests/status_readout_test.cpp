@@ -146,7 +146,14 @@ void StatusReadoutTest::reading_shows_at_next_tick_not_before() {
     const QLabel* cells[] = {app.lbl_std1, app.lbl_std25, app.lbl_std10,
                              app.lbl_atm1, app.lbl_atm25, app.lbl_atm10};
     const QStringList expected{"1", "2.5", "10", "4", "5", "6"};
-    for (int i = 0; i < 6; ++i) QCOMPARE(cells[i]->text(), expected[i]);
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(cells[i]->text(), expected[i]);
+        // What a screen reader reads with the cell's name ("PM1.0 STD").
+        QCOMPARE(cells[i]->accessibleDescription(),
+                 expected[i] + QStringLiteral(" \u03BCg/m\u00B3"));
+    }
+    QCOMPARE(app.lbl_std1->accessibleName(), QStringLiteral("PM1.0 STD"));
+    QCOMPARE(app.lbl_atm25->accessibleName(), QStringLiteral("PM2.5 ATM"));
 }
 
 QTEST_MAIN(StatusReadoutTest)

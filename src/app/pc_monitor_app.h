@@ -62,6 +62,8 @@ public:
     void _update_status_network_bar(const QString& state, const QString& text);
     void _start_ui_refresh_loop();
     void _refresh_readout_step();
+    // Shows a value in a readout cell, and tells screen readers the value with its unit.
+    static void _show_reading(QLabel* cell, const QString& value);
 
     // --- device link (link/) ---
     // Every press of a connect button takes a LinkTicket; whatever its attempt or link does later

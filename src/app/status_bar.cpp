@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -36,7 +37,13 @@ void PCMonitorApp::_update_status_network_bar(const QString& state, const QStrin
             QStringLiteral("QFrame#status_bar { background-color: %1; }").arg(look->background));
     });
     post_to_ui([this, look, text] {
+        const bool changed = lbl_status->text() != text;
         lbl_status->setText(text);
+        // Screen readers announce an alert at once, a label's new text only when asked for it.
+        if (changed) {
+            QAccessibleEvent alert(lbl_status, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
         lbl_status->setStyleSheet(
             QStringLiteral("QLabel#lbl_status { color: %1; background-color: %2; "
                            "font-family: Arial; font-size: 10pt; font-weight: bold; "

@@ -149,6 +149,11 @@ void PCMonitorApp::_init_ui_layout() {
             make_label(readout, QLatin1String(row.std_name), QStringLiteral("-"), std_css);
         *row.atm_cell =
             make_label(readout, QLatin1String(row.atm_name), QStringLiteral("-"), atm_css);
+        // A screen reader cannot see the grid: each value says its row and column by name.
+        (*row.std_cell)->setAccessibleName(QLatin1String(row.caption) + QStringLiteral(" STD"));
+        (*row.atm_cell)->setAccessibleName(QLatin1String(row.caption) + QStringLiteral(" ATM"));
+        _show_reading(*row.std_cell, QStringLiteral("-"));
+        _show_reading(*row.atm_cell, QStringLiteral("-"));
         grid->addWidget(*row.std_cell, grid_row, 1);
         grid->addWidget(*row.atm_cell, grid_row, 2);
         ++grid_row;
@@ -202,6 +207,8 @@ void PCMonitorApp::_init_ui_layout() {
     set_character_width(lbl_interval_box, 8);
     auto* btn_increment =
         make_arrow(stepper_row, QStringLiteral("btn_interval_up"), QStringLiteral("\u25B6"));
+    btn_decrement->setAccessibleName(QStringLiteral("Shorter interval"));
+    btn_increment->setAccessibleName(QStringLiteral("Longer interval"));
     stepper_row->layout()->addWidget(btn_decrement);
     stepper_row->layout()->addWidget(lbl_interval_box);
     stepper_row->layout()->addWidget(btn_increment);

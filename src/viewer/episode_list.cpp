@@ -34,6 +34,7 @@ EpisodeList::EpisodeList(QWidget* parent)
     table_->headerItem()->setToolTip(2, tr("The highest 1-minute PM2.5 mean"));
     table_->headerItem()->setToolTip(3, tr("The PM2.5 mean over the measured time"));
     table_->headerItem()->setToolTip(4, tr("PM2.5 concentration × measured time"));
+    table_->setAccessibleName(tr("Episodes"));
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
     table_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -63,6 +63,9 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     chart_layout->setContentsMargins(0, 0, 0, 0);
     chart_layout->addWidget(message_);
     // The readings, or the figures the standards are read with, as the Show choice says.
+    // Screen readers land on the charts with Tab: each says what it is.
+    chart_->setAccessibleName(tr("Readings chart"));
+    air_quality_->chart()->setAccessibleName(tr("Air-quality chart"));
     auto* charts = new QStackedWidget;
     charts->addWidget(chart_);
     charts->addWidget(air_quality_->chart());
