@@ -50,7 +50,8 @@ EpisodeList::EpisodeList(QWidget* parent)
     layout->addWidget(table_, 1);
     layout->addWidget(note_);
     connect(threshold_, &QDoubleSpinBox::valueChanged, this, &EpisodeList::threshold_changed);
-    connect(table_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    // A click, or Enter on the current line, shows the episode.
+    const auto choose = [this](QTreeWidgetItem* item) {
         const auto index = static_cast<std::size_t>(item->data(0, Qt::UserRole).toLongLong());
         if (index >= episodes_.size()) return;
         const Episode& episode = episodes_[index];
@@ -59,7 +60,9 @@ EpisodeList::EpisodeList(QWidget* parent)
             std::max<qint64>(episode.end_msecs - episode.start_msecs, 600'000) / 4000.0;
         emit episode_chosen(episode.start_msecs / 1000.0 - margin,
                             episode.end_msecs / 1000.0 + margin);
-    });
+    };
+    connect(table_, &QTreeWidget::itemClicked, this, choose);
+    connect(table_, &QTreeWidget::itemActivated, this, choose);
 }
 
 double EpisodeList::threshold() const { return threshold_->value(); }

@@ -20,7 +20,10 @@ SummaryTable::SummaryTable(QWidget* parent) : QTableWidget(SERIES_COUNT, COLUMN_
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and left by Tab; the arrows move between the cells and Space toggles a
+    // series' check box.
+    setTabKeyNavigation(false);
+    setAccessibleName(tr("Series: min, mean and max over the range shown"));
     for (const SeriesInfo& series : series_table()) {
         QPixmap swatch(12, 12);
         swatch.fill(series.colour);
@@ -42,6 +45,7 @@ SummaryTable::SummaryTable(QWidget* parent) : QTableWidget(SERIES_COUNT, COLUMN_
     for (int row = 0; row < SERIES_COUNT; ++row) height += rowHeight(row);
     setFixedHeight(height);
     setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    setCurrentCell(0, NAME);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
         if (changed->column() == NAME) {
             emit series_toggled(changed->row(), changed->checkState() == Qt::Checked);

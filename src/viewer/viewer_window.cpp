@@ -170,7 +170,7 @@ void ViewerWindow::build_actions() {
     connect(save_report, &QAction::triggered, this, &ViewerWindow::choose_report);
     auto* compare = new QAction(tr("&Compare with reference…"), this);
     connect(compare, &QAction::triggered, this, &ViewerWindow::choose_reference);
-    auto* load_correction = new QAction(tr("Load &correction…"), this);
+    auto* load_correction = new QAction(tr("&Load correction…"), this);
     connect(load_correction, &QAction::triggered, this, &ViewerWindow::choose_correction);
     auto* quit = new QAction(tr("&Quit"), this);
     quit->setShortcut(QKeySequence::Quit);
@@ -205,9 +205,16 @@ void ViewerWindow::build_actions() {
         tools->addAction(action);
     }
     tools->addSeparator();
-    tools->addWidget(new QLabel(tr(" Show ")));
-    tools->addWidget(air_quality_->show_choice());
-    tools->addWidget(air_quality_->series_choice());
+    // Labels with mnemonics: Alt+S and Alt+R reach the choices, and screen readers name them.
+    const auto add_labelled = [tools](const QString& text, QWidget* choice) {
+        auto* label = new QLabel(text);
+        label->setBuddy(choice);
+        label->setContentsMargins(6, 0, 4, 0);
+        tools->addWidget(label);
+        tools->addWidget(choice);
+    };
+    add_labelled(tr("&Show"), air_quality_->show_choice());
+    add_labelled(tr("Se&ries"), air_quality_->series_choice());
 }
 
 void ViewerWindow::open_log(const QString& path) {

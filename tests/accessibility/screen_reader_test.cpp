@@ -35,7 +35,7 @@ class ScreenReaderTest : public QObject {
 private slots:
     void initTestCase();
     void monitor_values_and_buttons_are_named();
-    void viewer_has_no_nameless_stop();
+    void viewer_stops_are_named();
 
 private:
     // Starts `program` on the desktop; its standard error comes back in failure messages.
@@ -92,7 +92,7 @@ void ScreenReaderTest::monitor_values_and_buttons_are_named() {
                        QStringLiteral("System Idle. Please choose a connection protocol above.")));
 }
 
-void ScreenReaderTest::viewer_has_no_nameless_stop() {
+void ScreenReaderTest::viewer_stops_are_named() {
     // An hour of rows a minute apart, with the summary's six series and an episode to list.
     const QString folder = home_.filePath(QStringLiteral("logs"));
     QVERIFY(QDir().mkpath(folder));
@@ -122,6 +122,22 @@ void ScreenReaderTest::viewer_has_no_nameless_stop() {
 
     const QStringList nameless = nameless_focusable(*tree);
     QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u'\n')));
+    // The choices are named by their labels (a combo box's own name is its current choice).
+    QStringList combo_labels;
+    for (const AccessibleNode* node : tree->all()) {
+        if (node->role == QLatin1String("combo box")) combo_labels << node->labelled_by;
+    }
+    QCOMPARE(combo_labels, (QStringList{"Show", "Series"}));
+    // The summary's check boxes can be reached and say their series and state.
+    const AccessibleNode* summary = tree->find(
+        QStringLiteral("table"), QStringLiteral("Series: min, mean and max over the range shown"));
+    QVERIFY(summary);
+    QVERIFY(summary->has_state(QStringLiteral("focusable")));
+    const AccessibleNode* series =
+        summary->find(QStringLiteral("table cell"), QStringLiteral("ATM PM2.5"));
+    QVERIFY(series);
+    QVERIFY(series->has_state(QStringLiteral("checked")));
+    QVERIFY(tree->find(QStringLiteral("tree"), QStringLiteral("Episodes")));
 }
 
 QTEST_GUILESS_MAIN(ScreenReaderTest)
