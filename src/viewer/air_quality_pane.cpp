@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include "viewer/chart_accessibility.h"
+
 namespace {
 constexpr int SUMMARY_MS = 200;
 }  // namespace
@@ -34,6 +36,7 @@ AirQualityPane::AirQualityPane(QObject* parent)
         } else {
             redraw();
         }
+        update_summary();  // the chart's description names what it shows
         emit mode_changed(mode());
     });
     connect(series_choice_, &QComboBox::currentIndexChanged, this,
@@ -136,6 +139,11 @@ void AirQualityPane::redraw() {
 
 void AirQualityPane::update_summary() {
     if (to_secs_ <= from_secs_) return;
-    summary_->show_report(
-        figures_.report(qRound64(from_secs_ * 1000), qRound64(to_secs_ * 1000), series()));
+    const qint64 from = qRound64(from_secs_ * 1000);
+    const qint64 to = qRound64(to_secs_ * 1000);
+    const AirQualityReport report = figures_.report(from, to, series());
+    summary_->show_report(report);
+    describe_chart(
+        chart_, air_quality_chart_description(mode(), series(), figures_.hours(), figures_.days(),
+                                              report.summary, from, to));
 }

@@ -24,6 +24,7 @@
 #include "viewer/air_quality_pane.h"
 #include "viewer/calendar_profile_pane.h"
 #include "viewer/calendar_view.h"
+#include "viewer/chart_accessibility.h"
 #include "viewer/colocation_pane.h"
 #include "viewer/episode_list.h"
 #include "viewer/history_model.h"
@@ -63,7 +64,8 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     chart_layout->setContentsMargins(0, 0, 0, 0);
     chart_layout->addWidget(message_);
     // The readings, or the figures the standards are read with, as the Show choice says.
-    // Screen readers land on the charts with Tab: each says what it is.
+    // Screen readers land on the charts with Tab: each is a graphic that says what it shows.
+    install_chart_accessibility();
     chart_->setAccessibleName(tr("Readings chart"));
     air_quality_->chart()->setAccessibleName(tr("Air-quality chart"));
     auto* charts = new QStackedWidget;
@@ -136,6 +138,9 @@ ViewerWindow::ViewerWindow(QWidget* parent)
         if (!summary_timer_.isActive()) summary_timer_.start();
     });
     connect(summary_, &SummaryTable::series_toggled, chart_, &LogChart::set_series_visible);
+    connect(summary_, &SummaryTable::series_toggled, this, [this] {
+        if (!summary_timer_.isActive()) summary_timer_.start();
+    });
 
     connect(model_, &HistoryModel::history_reset, air_quality_, &AirQualityPane::history_reset);
     connect(chart_, &LogChart::view_changed, air_quality_, &AirQualityPane::view_changed);
@@ -426,8 +431,19 @@ void ViewerWindow::bring_up_to_date() {
 
 void ViewerWindow::update_summary() {
     const QCPRange range = chart_->time_range();
-    summary_->show_summaries(summary_figures_.summarize(model_->history(), range.lower, range.upper,
-                                                        chart_->columns(), chart_->raw_rows()));
+    const std::array<SeriesSummary, SERIES_COUNT> summaries = summary_figures_.summarize(
+        model_->history(), range.lower, range.upper, chart_->columns(), chart_->raw_rows());
+    summary_->show_summaries(summaries);
+    // The chart's description tells a screen reader the same figures, of the series shown.
+    const auto from = qRound64(range.lower * 1000);
+    const auto to = qRound64(range.upper * 1000);
+    std::vector<DescribedSeries> shown;
+    for (const SeriesInfo& series : series_table()) {
+        if (!chart_->series_visible(series.column)) continue;
+        shown.push_back({series.name, summaries[series.column],
+                         latest_minute_mean(model_->history(), series.column, from, to)});
+    }
+    describe_chart(chart_, chart_description(from, to, shown));
 }
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {

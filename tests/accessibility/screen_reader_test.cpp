@@ -138,6 +138,13 @@ void ScreenReaderTest::viewer_stops_are_named() {
     QVERIFY(series);
     QVERIFY(series->has_state(QStringLiteral("checked")));
     QVERIFY(tree->find(QStringLiteral("tree"), QStringLiteral("Episodes")));
+    // The chart is a picture that tells its figures, the latest value among them.
+    const AccessibleNode* chart =
+        tree->find(QStringLiteral("image"), QStringLiteral("Readings chart"));
+    QVERIFY(chart);
+    QVERIFY2(chart->description.contains(QStringLiteral(
+                 "ATM PM2.5: lowest 12.0, mean 34.7, highest 80.0, latest 80.0 µg/m³.")),
+             qPrintable(chart->description));
 }
 
 QTEST_GUILESS_MAIN(ScreenReaderTest)
