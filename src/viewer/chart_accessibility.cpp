@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QWidget>
 #include <algorithm>
@@ -20,6 +21,11 @@ QAccessibleInterface* chart_interface(const QString& /*class_name*/, QObject* ob
 QString local_time(qint64 msecs) {
     return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
+
+// The texts' context for translators, as a widget's class is for its texts.
+class ChartDescription {
+    Q_DECLARE_TR_FUNCTIONS(ChartDescription)
+};
 
 QString number(double value) { return printed(value, CONCENTRATION_DECIMALS); }
 
@@ -53,17 +59,21 @@ void install_chart_accessibility() { QAccessible::installFactory(chart_interface
 
 QString chart_description(qint64 from_msecs, qint64 to_msecs,
                           const std::vector<DescribedSeries>& series, const QString& more) {
-    QStringList parts{QObject::tr("%1 to %2.").arg(local_time(from_msecs), local_time(to_msecs))};
+    QStringList parts{
+        ChartDescription::tr("%1 to %2.").arg(local_time(from_msecs), local_time(to_msecs))};
     for (const DescribedSeries& one : series) {
         if (one.summary.count == 0) {
-            parts << QObject::tr("%1: no values.").arg(one.name);
+            parts << ChartDescription::tr("%1: no values.").arg(one.name);
             continue;
         }
-        QString text = QObject::tr("%1: lowest %2, mean %3, highest %4")
-                           .arg(one.name, number(one.summary.min), number(one.summary.mean),
-                                number(one.summary.max));
-        if (one.latest) text += QObject::tr(", latest %1").arg(number(*one.latest));
-        parts << text + QStringLiteral(" µg/m³.");
+        const QString low = number(one.summary.min);
+        const QString mean = number(one.summary.mean);
+        const QString high = number(one.summary.max);
+        parts << (one.latest
+                      ? ChartDescription::tr("%1: lowest %2, mean %3, highest %4, latest %5 µg/m³.")
+                            .arg(one.name, low, mean, high, number(*one.latest))
+                      : ChartDescription::tr("%1: lowest %2, mean %3, highest %4 µg/m³.")
+                            .arg(one.name, low, mean, high));
     }
     if (!more.isEmpty()) parts << more;
     return parts.join(u' ');
@@ -101,9 +111,9 @@ QString air_quality_chart_description(ShowMode mode, SeriesSet set,
     std::vector<DescribedSeries> series;
     QStringList nowcasts;
     for (const Pollutant pollutant : {Pollutant::Pm2_5, Pollutant::Pm10}) {
-        const QString name =
-            (daily ? QObject::tr("%1 (%2), daily means") : QObject::tr("%1 (%2), hourly means"))
-                .arg(pollutant_name(pollutant), series_set_name(set).toUpper());
+        const QString name = (daily ? ChartDescription::tr("%1 (%2), daily means")
+                                    : ChartDescription::tr("%1 (%2), hourly means"))
+                                 .arg(pollutant_name(pollutant), series_set_name(set).toUpper());
         const int column = pollutant_column(set, pollutant);
         series.push_back(
             daily ? period_figures(name, days, column, 86'400'000, from_msecs, to_msecs)
@@ -111,12 +121,12 @@ QString air_quality_chart_description(ShowMode mode, SeriesSet set,
         const std::optional<LatestNowCast>& latest = summary.of(pollutant).latest_nowcast;
         if (!latest) continue;
         const QString category = latest->aqi ? aqi_category_name(latest->aqi->category) : QString();
-        nowcasts << QObject::tr("%1 %2 µg/m³ (%3)")
+        nowcasts << ChartDescription::tr("%1 %2 µg/m³ (%3)")
                         .arg(pollutant_name(pollutant), number(latest->concentration), category);
     }
     const QString more =
         nowcasts.isEmpty()
-            ? QObject::tr("No NowCast in this range.")
-            : QObject::tr("Latest NowCast: %1.").arg(nowcasts.join(QStringLiteral("; ")));
+            ? ChartDescription::tr("No NowCast in this range.")
+            : ChartDescription::tr("Latest NowCast: %1.").arg(nowcasts.join(QStringLiteral("; ")));
     return chart_description(from_msecs, to_msecs, series, more);
 }
