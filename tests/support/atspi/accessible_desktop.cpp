@@ -8,10 +8,6 @@
 
 #include "support/program_run.h"
 
-#ifndef QUELLARIS_SESSION_BUS_CONFIG
-#error "QUELLARIS_SESSION_BUS_CONFIG must name the session bus configuration file"
-#endif
-
 namespace {
 
 // Between two attempts of a wait: each attempt is a round trip or a Python start, so this only
@@ -70,28 +66,16 @@ const AccessibleNode* AccessibleNode::find(const QString& wanted_role,
 QString AccessibleNode::label() const { return QStringLiteral("%1 '%2'").arg(role, name); }
 
 AccessibleDesktop::~AccessibleDesktop() {
-    // The launcher takes its accessibility bus and registry down with it; the session bus and
-    // the X server go last, as nothing uses them then.
+    // The launcher takes its accessibility bus and registry down with it, before the session's
+    // bus and display go.
     launcher_.stop();
-    session_bus_.stop();
 }
 
 QString AccessibleDesktop::start(std::chrono::milliseconds timeout) {
     const QDeadlineTimer deadline(timeout);
     if (!runtime_dir_.isValid()) return QStringLiteral("no temporary folder for XDG_RUNTIME_DIR");
-    QString error;
-    if (!xvfb_.start(timeout, &error)) return error;
-
-    error = session_bus_.start(QStringLiteral("dbus-daemon"),
-                               {QStringLiteral("--config-file=" QUELLARIS_SESSION_BUS_CONFIG),
-                                QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
-                               {}, SpawnedProcess::Capture::StandardOutput,
-                               SpawnedProcess::Uncaptured::Discard);
+    QString error = session_.start();
     if (!error.isEmpty()) return error;
-    if (!session_bus_.wait_for_output("\n", static_cast<int>(deadline.remainingTime()))) {
-        return QStringLiteral("dbus-daemon printed no address");
-    }
-    session_bus_address_ = QString::fromUtf8(session_bus_.output()).section(u'\n', 0, 0).trimmed();
 
     // --a11y=1: accessibility is on, as a desktop with a screen reader has it, so toolkits
     // register their windows without being told to by anything else.
@@ -102,7 +86,7 @@ QString AccessibleDesktop::start(std::chrono::milliseconds timeout) {
 
     // Ready once the launcher hands out the accessibility bus's address. Asked with dbus-send,
     // so a test may start the desktop before its QApplication.
-    const QStringList ask{QStringLiteral("--bus=") + session_bus_address_,
+    const QStringList ask{QStringLiteral("--session"),
                           QStringLiteral("--print-reply"),
                           QStringLiteral("--reply-timeout=5000"),
                           QStringLiteral("--dest=org.a11y.Bus"),
@@ -111,7 +95,7 @@ QString AccessibleDesktop::start(std::chrono::milliseconds timeout) {
     QString last_error;
     bool answered = false;
     while (!answered && launcher_.running()) {
-        const ProgramRun reply = run_program(QStringLiteral("dbus-send"), ask);
+        const ProgramRun reply = run_program(QStringLiteral("dbus-send"), ask, in_session());
         answered = reply.exit_code == 0 && reply.out.contains("unix:");
         if (answered) break;
         last_error = QString::fromLocal8Bit(reply.err).trimmed();
@@ -129,6 +113,27 @@ QString AccessibleDesktop::start(std::chrono::milliseconds timeout) {
     return {};
 }
 
+QStringList AccessibleDesktop::environment(const QString& home) const {
+    return session_.environment() +
+           QStringList{QStringLiteral("XDG_RUNTIME_DIR=") + runtime_dir_.path(),
+                       QStringLiteral("HOME=") + home,
+                       // Found through the session bus, never from an outer desktop.
+                       QStringLiteral("AT_SPI_BUS_ADDRESS"), QStringLiteral("WAYLAND_DISPLAY")};
+}
+
+QProcessEnvironment AccessibleDesktop::in_session() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : this->environment(runtime_dir_.path())) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals < 0) {
+            environment.remove(entry);
+        } else {
+            environment.insert(entry.left(equals), entry.mid(equals + 1));
+        }
+    }
+    return environment;
+}
+
 void AccessibleDesktop::use_in_this_process(const QString& home) const {
     for (const QString& entry : environment(home)) {
         const qsizetype equals = entry.indexOf(u'=');
@@ -141,28 +146,10 @@ void AccessibleDesktop::use_in_this_process(const QString& home) const {
     }
 }
 
-QStringList AccessibleDesktop::environment(const QString& home) const {
-    return {QStringLiteral("DISPLAY=") + xvfb_.display(),
-            QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + session_bus_address_,
-            QStringLiteral("XDG_RUNTIME_DIR=") + runtime_dir_.path(),
-            QStringLiteral("HOME=") + home, QStringLiteral("QT_QPA_PLATFORM=xcb"),
-            // Found through the session bus, never from an outer desktop.
-            QStringLiteral("AT_SPI_BUS_ADDRESS"), QStringLiteral("WAYLAND_DISPLAY")};
-}
-
 std::optional<AccessibleNode> AccessibleDesktop::read_tree(pid_t pid, QString* error) const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& entry : this->environment(runtime_dir_.path())) {
-        const qsizetype equals = entry.indexOf(u'=');
-        if (equals < 0) {
-            environment.remove(entry);
-        } else {
-            environment.insert(entry.left(equals), entry.mid(equals + 1));
-        }
-    }
     const ProgramRun run = run_program(
         QStringLiteral(QUELLARIS_SYSTEM_PYTHON),
-        {QStringLiteral(QUELLARIS_ACCESSIBLE_TREE_SCRIPT), QString::number(pid)}, environment);
+        {QStringLiteral(QUELLARIS_ACCESSIBLE_TREE_SCRIPT), QString::number(pid)}, in_session());
     if (run.exit_code != 0) {
         *error = QStringLiteral("accessible_tree.py (status %1): %2")
                      .arg(run.exit_code)

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "support/desktop/desktop_session.h"
 #include "support/spawned_process.h"
-#include "support/xvfb/xvfb_server.h"
 
 // One accessible object as a screen reader reads it over AT-SPI.
 struct AccessibleNode {
@@ -32,10 +33,11 @@ struct AccessibleNode {
     QString label() const;
 };
 
-// A desktop a screen reader can read, of its own for one test program: a private Xvfb server,
-// a private session bus, and on it the AT-SPI bus launcher of at-spi2-core with accessibility
-// switched on, as a desktop session has them. Programs started with environment() register
-// their windows with its registry; tree() reads them back through pyatspi, as Orca would.
+// A desktop a screen reader can read, of its own for one test program: a desktop session (a
+// private Xvfb server and session bus) and on it the AT-SPI bus launcher of at-spi2-core with
+// accessibility switched on, as a desktop with a screen reader has them. Programs started with
+// environment() register their windows with its registry; tree() reads them back through pyatspi,
+// as Orca would.
 class AccessibleDesktop {
 public:
     AccessibleDesktop() = default;
@@ -61,12 +63,12 @@ public:
                                        std::chrono::milliseconds timeout, QString* error) const;
 
 private:
+    // This process's environment with the desktop's, for the programs the desktop runs itself.
+    QProcessEnvironment in_session() const;
     // One reading; nullopt with `error` set when the program is not registered or unreadable.
     std::optional<AccessibleNode> read_tree(pid_t pid, QString* error) const;
 
     QTemporaryDir runtime_dir_;  // XDG_RUNTIME_DIR: the accessibility bus's socket goes there
-    XvfbServer xvfb_;
-    SpawnedProcess session_bus_;
-    QString session_bus_address_;
+    DesktopSession session_;
     SpawnedProcess launcher_;
 };
