@@ -43,8 +43,8 @@ RecordingWatcher::RecordingWatcher(QString folder, QString file, QObject* parent
 }
 
 void RecordingWatcher::start() {
-    read_history();
     if (!file_.isEmpty()) {
+        read_history();
         follow(file_, Start::AtEndWithCurrentRow);
         return;
     }
@@ -120,8 +120,10 @@ void RecordingWatcher::look_at_folder() {
     // A folder that was removed and made again needs a new watch.
     if (!folder_watcher_.directories().contains(folder_)) folder_watcher_.addPath(folder_);
 
-    const std::optional<LogFileEntry> newest = most_recent_log_in(folder_);
+    // A folder that was missing at start may come with the day's recordings in it.
     const bool first_look = std::exchange(first_look_, false);
+    if (first_look) read_history();
+    const std::optional<LogFileEntry> newest = most_recent_log_in(folder_);
     if (const std::optional<LogFileEntry> followed = log_file_entry(followed_)) {
         followed_modified_nsecs_ = followed->modified_nsecs;
     }

@@ -27,9 +27,10 @@ public:
     bool folder_missing() const { return folder_missing_; }
 
 signals:
-    // At start, before anything else: the rows of the last day, read back from every recording
-    // written to since (or from the FILE given), in file order; not news, but the air-quality
-    // figures are made of them. `intervals[i]`: the interval of the recording rows[i] is from.
+    // Before anything else (at start, or once a folder missing at start is there): the rows of
+    // the last day, read back from every recording written to since (or from the FILE given), in
+    // file order; not news, but the air-quality figures are made of them. `intervals[i]`: the
+    // interval of the recording rows[i] is from.
     void history_rows(const QList<LogRecord>& rows, const QList<qint64>& intervals);
     // The newest row found in a file that was already there.
     void current_row(const LogRecord& row);

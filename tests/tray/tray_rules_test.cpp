@@ -1,9 +1,11 @@
 // What the tray tells, from rows with explicit times fed as the watcher hands them on: the air
 // turning bad and better, hovering, short peaks, the recording stopping and coming back, and
-// problems of the sensor. Times are UTC; rows are a minute apart unless a step says otherwise.
+// problems of the sensor; and the lines the tooltip and the menu show for where that leaves
+// things. Times are UTC; rows are a minute apart unless a step says otherwise.
 #include <QtTest>
 
 #include "tray/live_alerts.h"
+#include "tray/status_lines.h"
 
 namespace {
 
@@ -76,9 +78,10 @@ struct Run {
     QStringList told;
     bool stale = false;
     bool problem = false;
+    QStringList status;  // the tooltip's lines, as the menu shows them too
 };
 
-Run run(const AlertSettings& settings, const QList<Step>& steps) {
+Run run(const AlertSettings& settings, const QList<Step>& steps, const StatusFacts& facts = {}) {
     LiveAlerts alerts(SeriesSet::Atm, settings);
     Run result;
     auto tell = [&](const QList<Alert>& list) {
@@ -116,6 +119,7 @@ Run run(const AlertSettings& settings, const QList<Step>& steps) {
     }
     result.stale = alerts.stale();
     result.problem = alerts.problem();
+    result.status = status_lines(alerts, facts);
     return result;
 }
 
@@ -128,6 +132,7 @@ const AlertSettings PEAKS{std::nullopt, true};
 
 Q_DECLARE_METATYPE(AlertSettings)
 Q_DECLARE_METATYPE(QList<Step>)
+Q_DECLARE_METATYPE(StatusFacts)
 
 class TrayRulesTest : public QObject {
     Q_OBJECT
@@ -256,6 +261,52 @@ private slots:
         const QStringList told = run(settings, steps).told;
         if (told != expected) qWarning() << told;
         QCOMPARE(told, expected);
+    }
+
+    void status_lines_for_a_state_data() {
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::addColumn<StatusFacts>("facts");
+        QTest::addColumn<QStringList>("expected");
+        const QString uncorrected = QStringLiteral("uncorrected sensor values, indicative");
+        const StatusFacts none;
+
+        QTest::newRow("nothing recorded yet")
+            << QList<Step>{} << none << QStringList{"No recording found yet.", uncorrected};
+        StatusFacts missing;
+        missing.folder_missing = true;
+        missing.folder = QStringLiteral("/home/ada/Desktop");
+        QTest::newRow("waiting for the folder")
+            << QList<Step>{} << missing
+            << QStringList{"Waiting for the folder /home/ada/Desktop.", "No recording found yet.",
+                           uncorrected};
+        QTest::newRow("the NowCast and the newest row")
+            << QList<Step>{{Step::History, at(0, 0), at(8, 1), {60}}} << none
+            << QStringList{"PM2.5 NowCast 60.0 µg/m³, AQI 154, Unhealthy.",
+                           "Newest row 08:00:00: PM1.0 1, PM2.5 60, PM10 65 µg/m³.", uncorrected};
+        QTest::newRow("rows too few for a NowCast")
+            << QList<Step>{{Step::Rows, at(3, 0), at(3, 5, 30), {12}, 30'000}} << none
+            << QStringList{"No NowCast yet: it needs two of the last three hours.",
+                           "Newest row 03:05:00: PM1.0 2, PM2.5 12, PM10 17 µg/m³.", uncorrected};
+        // PM1.0 above PM2.5 for the last half hour, then nothing for ten minutes.
+        StatusFacts skipped;
+        skipped.skipped_rows = 3;
+        QTest::newRow("stopped, a sensor problem, rows skipped")
+            << QList<Step>{{Step::History, at(0, 0), at(8, 1), {60}},
+                           {Step::Rows, at(8, 1), at(8, 31), {60}, 60'000, 70},
+                           {Step::Tick, at(8, 40)}}
+            << skipped
+            << QStringList{"No new rows since 08:30.",
+                           "PM2.5 NowCast 60.0 µg/m³, AQI 154, Unhealthy.",
+                           "Newest row 08:30:00: PM1.0 70, PM2.5 60, PM10 65 µg/m³.",
+                           uncorrected,
+                           "The sensor shows a problem in the last hour.",
+                           "3 unreadable row(s) skipped."};
+    }
+    void status_lines_for_a_state() {
+        QFETCH(QList<Step>, steps);
+        QFETCH(StatusFacts, facts);
+        QFETCH(QStringList, expected);
+        QCOMPARE(run(OFF, steps, facts).status, expected);
     }
 
     // The icon greys while stale and marks a problem for as long as the last hour shows one.

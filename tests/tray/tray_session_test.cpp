@@ -1,11 +1,13 @@
-// quellaris-tray in a desktop session of its own: what dunst shows (texts, urgency, app name,
-// one notification per kind replaced rather than stacked), a second start, no tray and no
-// notification server at first.
+// quellaris-tray in a desktop session of its own: the icon embedded in a tray, what dunst shows
+// (texts, urgency, app name, one notification per kind replaced rather than stacked), a second
+// start, no tray and no notification server at first, a Desktop folder that is not there yet.
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 #include "logfile/log_row.h"
 #include "support/desktop/desktop_session.h"
@@ -55,6 +57,54 @@ private:
         return error.isEmpty() && tray.wait_for_output("following ", WAIT_MS);
     }
 
+    // The icon's window inside trayer's panel, at the panel's height: the tray embedded it.
+    bool embedded_in_the_tray() {
+        static const QRegularExpression size(QStringLiteral("\\)\\s+(\\d+)x(\\d+)\\+"));
+        for (const QString& window : session_->tray_windows()) {
+            if (!window.contains(QStringLiteral("\"quellaris-tray\""))) continue;
+            const QRegularExpressionMatch match = size.match(window);
+            if (match.hasMatch() && match.captured(1).toInt() >= 16 &&
+                match.captured(2).toInt() >= 16) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A second start shows the first one's lines: the body of that notification.
+    QString status_shown() {
+        const auto count_status = [](const QJsonArray& shown) {
+            return std::count_if(shown.begin(), shown.end(), [](const QJsonValue& entry) {
+                return entry.toObject().value("summary").toString() ==
+                       QStringLiteral("Quellaris air quality");
+            });
+        };
+        const auto before = count_status(session_->shown_notifications());
+        SpawnedProcess second;
+        if (!second.start(QStringLiteral(QUELLARIS_TRAY_EXECUTABLE), {}, tray_environment())
+                 .isEmpty() ||
+            !second.wait_for_exit(WAIT_MS) || second.exit_code() != 0) {
+            return {};
+        }
+        QJsonArray shown;
+        if (!DesktopSession::wait_until(
+                [&] {
+                    shown = session_->shown_notifications();
+                    return count_status(shown) > before;
+                },
+                WAIT_MS)) {
+            return {};
+        }
+        // Newest first.
+        for (const QJsonValue& entry : shown) {
+            const QJsonObject fields = entry.toObject();
+            if (fields.value("summary").toString() == QStringLiteral("Quellaris air quality")) {
+                return fields.value("body").toString();
+            }
+        }
+        return {};
+    }
+
     void verify_bad_air(const QJsonObject& shown) {
         QCOMPARE(shown.value("appname").toString(), QStringLiteral("Quellaris"));
         QCOMPARE(shown.value("summary").toString(), QStringLiteral("Air quality: Unhealthy"));
@@ -91,6 +141,8 @@ private slots:
         SpawnedProcess tray;
         QVERIFY(start_tray(tray));
         QVERIFY(!tray.output().contains("No system tray"));
+        QVERIFY2(DesktopSession::wait_until([&] { return embedded_in_the_tray(); }, WAIT_MS),
+                 qPrintable(session_->tray_windows().join(u'\n')));
         QVERIFY(DesktopSession::wait_until([&] { return session_->displayed_notifications() == 1; },
                                            WAIT_MS));
 
@@ -136,6 +188,43 @@ private slots:
         verify_bad_air(shown.at(0).toObject());
         QCOMPARE(tray.output().count("No notification server answers"), 1);
         QCOMPARE(tray.output().count("No system tray found"), 1);
+        QVERIFY(tray.running());
+    }
+
+    // A missing Desktop folder is waited for, and the tray's lines say so; once the folder is
+    // there with the day's recording, the tray follows it with the figures of its history.
+    void waits_for_a_missing_folder() {
+        const QString staged = home_->filePath(QStringLiteral("staged"));
+        QVERIFY(QDir().rename(recordings(), staged));
+        const QString error = session_->start_notification_server();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        // No argument: ~/Desktop, as at login.
+        SpawnedProcess tray;
+        QCOMPARE(tray.start(QStringLiteral(QUELLARIS_TRAY_EXECUTABLE), {}, tray_environment()),
+                 QString());
+        QVERIFY(tray.wait_for_output("does not exist: waiting for it", WAIT_MS));
+        const QString waiting = status_shown();
+        QVERIFY2(
+            waiting.startsWith(QStringLiteral("Waiting for the folder %1.\n").arg(recordings())),
+            qPrintable(waiting));
+        QVERIFY(waiting.contains(QStringLiteral("No recording found yet.")));
+
+        // The folder comes whole, recording and all.
+        QVERIFY(QDir().rename(staged, recordings()));
+        QVERIFY(tray.wait_for_output("following ", WAIT_MS));
+        const QString following = status_shown();
+        QVERIFY2(!following.contains(QStringLiteral("Waiting for the folder")),
+                 qPrintable(following));
+        QVERIFY2(following.contains(QStringLiteral("PM2.5 NowCast 60.0 µg/m³, AQI 154, Unhealthy.\n"
+                                                   "Newest row ")),
+                 qPrintable(following));
+        const QJsonArray shown = session_->shown_notifications();
+        const auto bad_air = std::find_if(shown.begin(), shown.end(), [](const QJsonValue& entry) {
+            return entry.toObject().value("summary").toString().startsWith("Air quality: ");
+        });
+        QVERIFY(bad_air != shown.end());
+        verify_bad_air(bad_air->toObject());
         QVERIFY(tray.running());
     }
 };

@@ -106,6 +106,26 @@ QString DesktopSession::start_tray() {
     return {};
 }
 
+QStringList DesktopSession::tray_windows() {
+    const QByteArray panel =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("panel")})
+            .trimmed()
+            .split('\n')
+            .value(0);
+    if (panel.isEmpty()) return {};
+    const QString tree = QString::fromUtf8(
+        run(QStringLiteral("xwininfo"),
+            {QStringLiteral("-tree"), QStringLiteral("-id"), QString::fromLatin1(panel)}));
+    // The panel's descendants are the indented lines that start with a window id.
+    QStringList windows;
+    for (const QString& line : tree.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (line.startsWith(u' ') && trimmed.startsWith(QStringLiteral("0x"))) windows << trimmed;
+    }
+    return windows;
+}
+
 int DesktopSession::displayed_notifications() {
     bool ok = false;
     const int count =

@@ -23,6 +23,10 @@ public:
     // trayer, once it owns the display's system tray selection.
     QString start_tray();
 
+    // The windows inside trayer's panel, one line each as `xwininfo -tree` describes them:
+    // id, name, (instance class), size and place. An embedded icon is among them.
+    QStringList tray_windows();
+
     // How many notifications dunst has on screen.
     int displayed_notifications();
     // What dunst showed: its history once every notification on screen is closed into it,
