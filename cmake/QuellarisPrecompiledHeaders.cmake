@@ -6,10 +6,11 @@
 #   quellaris_use_qtcore_headers(target)  src/common/precompiled_headers.h: Qt Core and the
 #       standard library, for the Qt Core libraries and tools; quellaris_logfile compiles it
 #   quellaris_use_test_headers(target)    tests/support/precompiled_test_headers.h: the above with
-#       Qt Widgets, for test programs, their libraries and children; links Qt Widgets, so that it
-#       means the same to all of them. quellaris_process_support compiles it without Qt Test,
-#       whose macros name each test's own folders: a macro defined differently where the header
-#       was compiled makes it unusable, one defined only in its users does not.
+#       Qt Widgets and Qt Test, for test programs, their libraries and children;
+#       quellaris_process_support compiles it. A macro the header reads must mean the same in all
+#       of them, or the header is unusable: each links Qt Widgets and Qt Network (Qt Test's
+#       header adds its helpers for those it sees linked), and the folders Qt Test names per test
+#       (for QFINDTESTDATA, which no test uses) are left undefined.
 include_guard(GLOBAL)
 
 # quellaris_reuse_headers(target host): target_precompile_headers(REUSE_FROM), which wants the
@@ -30,7 +31,11 @@ function(quellaris_use_qtcore_headers target)
 endfunction()
 
 function(quellaris_use_test_headers target)
-  target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network Qt6::Test)
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  # Tests are built for what they check, not for speed: lighter optimisation than what ships
+  # compiles them in less time.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
   if(target STREQUAL "quellaris_process_support")
     target_precompile_headers(${target}
       PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/precompiled_test_headers.h)

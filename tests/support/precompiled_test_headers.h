@@ -1,6 +1,5 @@
 // What nearly every test program and test library includes, compiled once per build and reused
-// by all of them (cmake/QuellarisPrecompiledHeaders.cmake). Qt Test's own headers stay out: they
-// need its macros, which name each test's own folders.
+// by all of them (cmake/QuellarisPrecompiledHeaders.cmake).
 #pragma once
 
 #include <QApplication>
@@ -11,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
+#include <QtTest/QtTest>
 #include <QtCore/QtCore>
 #include <algorithm>
 #include <atomic>
