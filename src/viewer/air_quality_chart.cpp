@@ -5,6 +5,7 @@
 #include "airquality/air_quality_note.h"
 #include "airquality/aqi.h"
 #include "airquality/who_guidelines.h"
+#include "viewer/aqi_category_text.h"
 #include "viewer/local_time_ticker.h"
 #include "viewer/plot_outline.h"
 #include "viewer/viewer_series.h"
@@ -42,6 +43,7 @@ AirQualityChart::AirQualityChart(QWidget* parent) : QCustomPlot(parent) {
         plot.rect->axis(QCPAxis::atLeft)->setRangeLower(0);
         plot.rect->insetLayout()->addElement(new QCPLegend, Qt::AlignTop | Qt::AlignLeft);
     }
+    connect(this, &QCustomPlot::afterLayout, this, &AirQualityChart::place_band_labels);
 }
 
 void AirQualityChart::clear_plots() {
@@ -50,6 +52,7 @@ void AirQualityChart::clear_plots() {
     for (Plot& plot : plots_) {
         plot.lines.clear();
         plot.bands.clear();
+        plot.band_labels.clear();
         plot.who_line = nullptr;
         static_cast<QCPLegend*>(plot.rect->insetLayout()->elementAt(0))->clearItems();
     }
@@ -66,7 +69,7 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
             tr("Hourly means (faint: less than 75 % of the hour measured) — %1").arg(note_));
         for (const SeriesInfo& info : series) {
             Plot& plot = plots_[info.group == SeriesGroup::Std ? 0 : 1];
-            add_line(plot, {mode, info.column, Pollutant::Pm2_5}, hours, days, info.colour,
+            add_line(plot, {mode, info.column, Pollutant::Pm2_5}, hours, days, series_pen(info, 2),
                      info.name);
         }
         for (int i = 0; i < 2; ++i) {
@@ -85,7 +88,7 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
             Plot& plot = plots_[pollutant == Pollutant::Pm2_5 ? 0 : 1];
             const SeriesInfo& info = series[pollutant_column(set, pollutant)];
             add_bands(plot, pollutant);
-            add_line(plot, {mode, info.column, pollutant}, hours, days, info.colour,
+            add_line(plot, {mode, info.column, pollutant}, hours, days, series_pen(info, 2),
                      daily ? info.name : tr("NowCast %1").arg(info.name));
             if (daily) add_who_line(plot, pollutant);
             plot.rect->axis(QCPAxis::atLeft)
@@ -178,16 +181,16 @@ std::vector<PeriodPoint> AirQualityChart::periods_of(const LineSource& source,
 
 void AirQualityChart::add_line(Plot& plot, const LineSource& source,
                                std::span<const HourlyMeans> hours, std::span<const DailyMeans> days,
-                               const QColor& colour, const QString& name) {
+                               const QPen& pen, const QString& name) {
     QCPAxis* x = plot.rect->axis(QCPAxis::atBottom);
     QCPAxis* y = plot.rect->axis(QCPAxis::atLeft);
     Line line;
     line.source = source;
     line.valid = addGraph(x, y);
     line.faint = addGraph(x, y);
-    line.valid->setPen(QPen(colour, 2));
+    line.valid->setPen(pen);
     line.valid->setName(name);
-    QColor pale = colour;
+    QColor pale = pen.color();
     pale.setAlpha(90);
     line.faint->setPen(QPen(pale, 1.5, Qt::DashLine));
     line.faint->removeFromLegend();
@@ -269,6 +272,33 @@ void AirQualityChart::add_bands(Plot& plot, Pollutant pollutant) {
         rect->setPen(Qt::NoPen);
         rect->setBrush(category_colour(band.category));
         plot.bands.push_back(rect);
+        // Named on the band, not by its colour alone; placed where it shows (place_band_labels).
+        auto* label = new QCPItemText(this);
+        label->setClipAxisRect(plot.rect);
+        label->setLayer(QStringLiteral("background"));
+        label->position->setAxes(plot.rect->axis(QCPAxis::atBottom), y);
+        label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+        label->position->setAxisRect(plot.rect);
+        label->setPositionAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setText(aqi_category_label(band.category));
+        label->setColor(QColor(70, 70, 70));
+        label->setVisible(false);
+        plot.band_labels.push_back({label, band.low, band.high});
+    }
+}
+
+void AirQualityChart::place_band_labels() {
+    for (Plot& plot : plots_) {
+        const QCPAxis* y = plot.rect->axis(QCPAxis::atLeft);
+        const QCPRange shown = y->range();
+        for (const BandLabel& band : plot.band_labels) {
+            // In the middle of the part of its band on screen, if that is as high as the text.
+            const double low = std::max(band.low, shown.lower);
+            const double high = std::min(band.high, shown.upper);
+            const double pixels = y->coordToPixel(low) - y->coordToPixel(high);
+            band.label->position->setCoords(0.995, (low + high) / 2);
+            band.label->setVisible(pixels >= QFontMetricsF(band.label->font()).height() + 2);
+        }
     }
 }
 
@@ -289,8 +319,9 @@ void AirQualityChart::add_who_line(Plot& plot, Pollutant pollutant) {
     label->position->setAxes(plot.rect->axis(QCPAxis::atBottom), plot.rect->axis(QCPAxis::atLeft));
     label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
     label->position->setAxisRect(plot.rect);
-    label->position->setCoords(0.995, level);
-    label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+    // In the middle: the legend is at the left, the bands' names at the right.
+    label->position->setCoords(0.5, level);
+    label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     label->setText(tr("WHO 2021 24-hour guideline %1 µg/m³").arg(level));
     label->setColor(QColor(90, 90, 90));
     plot.who_line = line;
@@ -356,4 +387,12 @@ bool AirQualityChart::who_line_shown(int plot) const { return plots_[plot].who_l
 
 int AirQualityChart::bands_shown(int plot) const {
     return static_cast<int>(plots_[plot].bands.size());
+}
+
+QStringList AirQualityChart::band_labels_shown(int plot) const {
+    QStringList texts;
+    for (const BandLabel& band : plots_[plot].band_labels) {
+        if (band.label->visible()) texts << band.label->text();
+    }
+    return texts;
 }

@@ -16,7 +16,7 @@
 // the readings: hourly means of the six series (STD above, ATM below), or daily means or
 // NowCasts of PM2.5 (above) and PM10 (below). Periods that are not valid are drawn faint and
 // dashed. The EPA bands lie behind PM2.5 and PM10 daily means and NowCasts, each with its own
-// breakpoints; the WHO 24-hour guideline lines only behind daily means.
+// breakpoints and named on it; the WHO 24-hour guideline lines only behind daily means.
 class AirQualityChart : public QCustomPlot {
     Q_OBJECT
 public:
@@ -41,6 +41,8 @@ public:
     int periods_drawn(int plot, bool valid) const;
     bool who_line_shown(int plot) const;
     int bands_shown(int plot) const;
+    // The names of the bands written on plot 0 or 1 at its last paint.
+    QStringList band_labels_shown(int plot) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,23 +63,31 @@ private:
         std::vector<PeriodPoint> given;  // its periods, as given
         std::vector<double> highest;     // the highest value of the periods up to each
     };
+    struct BandLabel {
+        QCPItemText* label;
+        double low;  // the band's values
+        double high;
+    };
     struct Plot {
         QCPAxisRect* rect = nullptr;
         std::vector<Line> lines;
         std::vector<QCPItemRect*> bands;
+        std::vector<BandLabel> band_labels;
         QCPItemStraightLine* who_line = nullptr;
         double at_least = 0;  // the value scale reaches this at least
     };
 
     void clear_plots();
     void add_line(Plot& plot, const LineSource& source, std::span<const HourlyMeans> hours,
-                  std::span<const DailyMeans> days, const QColor& colour, const QString& name);
+                  std::span<const DailyMeans> days, const QPen& pen, const QString& name);
     // Adds `periods`, which come after the line's last, to its graphs and its highest values.
     static void append_periods(Line& line, const std::vector<PeriodPoint>& periods);
     std::vector<PeriodPoint> periods_of(const LineSource& source,
                                         std::span<const HourlyMeans> hours,
                                         std::span<const DailyMeans> days, qint64 from_msecs) const;
     void add_bands(Plot& plot, Pollutant pollutant);
+    // Each band's name in the middle of its part on screen, where that is high enough for it.
+    void place_band_labels();
     void add_who_line(Plot& plot, Pollutant pollutant);
     void fit_values(Plot& plot);
     void paint_when_shown();

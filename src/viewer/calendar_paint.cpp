@@ -1,13 +1,22 @@
 #include "viewer/calendar_paint.h"
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "airquality/printed_number.h"
+#include "viewer/aqi_category_text.h"
+#include "viewer/shown_number.h"
 
 namespace {
+
+// The texts' context for translators.
+class CalendarText {
+    Q_DECLARE_TR_FUNCTIONS(CalendarText)
+};
 
 constexpr double MONTH_COLUMNS = 7.6;  // seven days and a margin
 constexpr double MONTH_ROWS = 8.2;     // title, weekday letters, up to six weeks, a margin
@@ -122,17 +131,24 @@ void paint_legend(QPainter& painter, const QRectF& area, std::span<const Calenda
 std::array<std::vector<LegendItem>, 2> calendar_legend(std::span<const CalendarDay> days) {
     std::array<std::vector<LegendItem>, 2> lines;
     const std::array<int, 6> counts = days_per_category(days);
+    const QLocale locale;
     for (int i = 0; i < 6; ++i) {
         const auto category = static_cast<AqiCategory>(i);
-        lines[0].push_back(
-            {aqi_category_colour(category), Qt::NoPen,
-             QStringLiteral("%1 %2").arg(aqi_category_name(category)).arg(counts[i])});
+        // The short form too, where it differs: the cells too small for the name show it.
+        const QString name = aqi_category_label(category);
+        const QString abbreviation = aqi_category_abbreviation(category);
+        lines[0].push_back({aqi_category_colour(category), Qt::NoPen,
+                            name == abbreviation
+                                ? CalendarText::tr("%1 %2").arg(name, locale.toString(counts[i]))
+                                : CalendarText::tr("%1 (%2) %3")
+                                      .arg(name, abbreviation, locale.toString(counts[i]))});
     }
+    lines[1].push_back({NOT_VALID, Qt::NoPen,
+                        CalendarText::tr("not valid (fewer than 18 valid hours) %1")
+                            .arg(locale.toString(days_not_valid(days)))});
     lines[1].push_back(
-        {NOT_VALID, Qt::NoPen,
-         QStringLiteral("not valid (fewer than 18 valid hours) %1").arg(days_not_valid(days))});
-    lines[1].push_back({Qt::NoBrush, QPen(NO_ROWS_OUTLINE, 0, Qt::DashLine),
-                        QStringLiteral("no rows %1").arg(days_without_rows(days))});
+        {Qt::NoBrush, QPen(NO_ROWS_OUTLINE, 0, Qt::DashLine),
+         CalendarText::tr("no rows %1").arg(locale.toString(days_without_rows(days)))});
     return lines;
 }
 
@@ -193,10 +209,22 @@ void paint_calendar(QPainter& painter, const QRectF& area, std::span<const Calen
         painter.setFont(font_of(base, cell * 0.24));
         painter.drawText(rect.adjusted(cell * 0.06, cell * 0.02, 0, 0),
                          Qt::AlignLeft | Qt::AlignTop, QString::number(day.date.day()));
+        // The mean (or the valid hours) in the middle, the category written below it: the colour
+        // is not the only sign of it.
         painter.setFont(font_of(base, cell * 0.3, day.valid));
-        const QString text = day.valid && day.mean ? printed(*day.mean, CONCENTRATION_DECIMALS)
-                                                   : QStringLiteral("%1 h").arg(day.valid_hours);
-        painter.drawText(rect.adjusted(0, cell * 0.25, 0, 0), Qt::AlignCenter, text);
+        const QString text = day.valid && day.mean
+                                 ? shown_number(*day.mean, CONCENTRATION_DECIMALS)
+                                 : CalendarText::tr("%1 h", "valid hours of a day")
+                                       .arg(locale.toString(day.valid_hours));
+        painter.drawText(QRectF(rect.left(), rect.top() + cell * 0.22, rect.width(), cell * 0.4),
+                         Qt::AlignCenter, text);
+        if (!day.category) continue;
+        const QFont small = font_of(base, cell * 0.2);
+        painter.setFont(small);
+        const QString category = aqi_category_fitting(
+            *day.category, QFontMetricsF(small, painter.device()), rect.width() - cell * 0.08);
+        painter.drawText(QRectF(rect.left(), rect.top() + cell * 0.6, rect.width(), cell * 0.34),
+                         Qt::AlignCenter, category);
     }
     paint_legend(painter, area, days);
     painter.restore();

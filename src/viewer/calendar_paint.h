@@ -14,9 +14,10 @@
 #include "patterns/calendar_days.h"
 
 // The calendar of a history: one small month grid per month, Monday first, each day with its
-// number, filled with the EPA colour of its daily PM2.5 mean's AQI category with the mean written
-// in it; a day that is not valid is grey and says how many valid hours it has; a day of the range
-// without rows is an empty dashed box. Below the months, a legend: each category's colour with
+// number, filled with the EPA colour of its daily PM2.5 mean's AQI category with the mean and the
+// category written in it (the category's short form where its name does not fit); a day that is
+// not valid is grey and says how many valid hours it has; a day of the range without rows is an
+// empty dashed box. Below the months, a legend: each category's colour, name and short form with
 // its count of days, and the counts of days not valid and without rows. The same painting serves
 // the window and the PDF report, so both show one picture.
 
@@ -24,7 +25,7 @@
 struct LegendItem {
     QBrush fill;
     QPen outline;
-    QString text;  // "Moderate 24", "no rows 2"
+    QString text;  // "Moderate (Mod) 24", "no rows 2"
 };
 // The legend's two lines: the AQI categories; the days not valid and those without rows.
 std::array<std::vector<LegendItem>, 2> calendar_legend(std::span<const CalendarDay> days);

@@ -5,17 +5,24 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 #include "airquality/printed_number.h"
 #include "viewer/history.h"
+#include "viewer/profile_view.h"
+#include "viewer/shown_number.h"
 
 namespace {
 
 QAccessibleInterface* chart_interface(const QString& /*class_name*/, QObject* object) {
-    auto* chart = qobject_cast<QCustomPlot*>(object);
-    return chart ? new QAccessibleWidget(chart, QAccessible::Graphic) : nullptr;
+    if (qobject_cast<QCustomPlot*>(object) == nullptr &&
+        qobject_cast<ProfileView*>(object) == nullptr) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
 }
 
 QString local_time(qint64 msecs) {
@@ -51,6 +58,17 @@ DescribedSeries period_figures(const QString& name, std::span<const Period> peri
     }
     if (summary.count > 0) summary.mean = sum / static_cast<double>(summary.count);
     return described;
+}
+
+// The group with the highest mean of `pollutant`, and that mean; nullopt when none has one.
+std::optional<std::pair<int, double>> highest_group(std::span<const ProfileBin> bins,
+                                                    Pollutant pollutant) {
+    std::optional<std::pair<int, double>> highest;
+    for (int group = 0; group < static_cast<int>(bins.size()); ++group) {
+        const std::optional<double>& mean = bins[group].of(pollutant).mean;
+        if (mean && (!highest || *mean > highest->second)) highest = std::make_pair(group, *mean);
+    }
+    return highest;
 }
 
 }  // namespace
@@ -129,4 +147,26 @@ QString air_quality_chart_description(ShowMode mode, SeriesSet set,
             ? ChartDescription::tr("No NowCast in this range.")
             : ChartDescription::tr("Latest NowCast: %1.").arg(nowcasts.join(QStringLiteral("; ")));
     return chart_description(from_msecs, to_msecs, series, more);
+}
+
+QString profile_description(std::span<const ProfileBin> hours,
+                            std::span<const ProfileBin> weekdays) {
+    const QLocale locale;
+    QStringList parts;
+    for (const Pollutant pollutant : {Pollutant::Pm2_5, Pollutant::Pm10}) {
+        const auto hour = highest_group(hours, pollutant);
+        const auto weekday = highest_group(weekdays, pollutant);
+        if (!hour || !weekday) {
+            parts << ChartDescription::tr("%1: no valid hours.").arg(pollutant_name(pollutant));
+            continue;
+        }
+        parts << ChartDescription::tr(
+                     "%1: highest on average at %2 (%3 µg/m³) and on %4 (%5 µg/m³).")
+                     .arg(pollutant_name(pollutant),
+                          locale.toString(QTime(hour->first, 0), QLocale::ShortFormat),
+                          shown_number(hour->second, CONCENTRATION_DECIMALS),
+                          locale.dayName(weekday->first + 1, QLocale::LongFormat),
+                          shown_number(weekday->second, CONCENTRATION_DECIMALS));
+    }
+    return parts.join(u' ');
 }

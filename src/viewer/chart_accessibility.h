@@ -8,6 +8,7 @@
 
 #include "airquality/air_quality_summary.h"
 #include "airquality/series_choice.h"
+#include "patterns/profiles.h"
 #include "viewer/air_quality_view.h"
 #include "viewer/history_points.h"
 
@@ -17,7 +18,8 @@ class QWidget;
 // The viewer's charts as screen readers know them: each a graphic, named and described by its
 // widget's accessible name and description, which say what it shows.
 
-// Makes every QCustomPlot a graphic to assistive technology; once, before a chart is shown.
+// Makes every QCustomPlot and the profiles a graphic to assistive technology; once, before a
+// chart is shown.
 void install_chart_accessibility();
 
 // One series as a description tells of it.
@@ -48,3 +50,9 @@ QString air_quality_chart_description(ShowMode mode, SeriesSet set,
                                       std::span<const DailyMeans> days,
                                       const AirQualitySummary& summary, qint64 from_msecs,
                                       qint64 to_msecs);
+
+// The profiles' description: for PM2.5 and PM10, the hour of day and the weekday with the
+// highest mean and those means ("PM2.5: highest on average at 18:00 (35.2 µg/m³) and on
+// Tuesday (20.1 µg/m³)."), from the 24 hour-of-day bins of all days and the 7 weekday bins.
+QString profile_description(std::span<const ProfileBin> hours,
+                            std::span<const ProfileBin> weekdays);

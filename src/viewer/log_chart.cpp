@@ -102,8 +102,9 @@ void LogChart::ensure_lanes(int count) {
             QCPGraph* graph =
                 addGraph(plot.rect->axis(QCPAxis::atBottom), plot.rect->axis(QCPAxis::atLeft));
             graph->setName(series.name);
-            // An overlapping recording is drawn dashed, so two monitors never read as one line.
-            graph->setPen(QPen(series.colour, 1, first ? Qt::SolidLine : Qt::DashLine));
+            // An overlapping recording has dashes of its own, so two monitors never read as one
+            // line.
+            graph->setPen(series_pen(series, 1, static_cast<int>(lanes_.size())));
             graph->setVisible(series_visible_[series.column]);
             if (first) graph->addToLegend(plot.legend);
             lane[series.column] = graph;

@@ -1,7 +1,10 @@
 #include "viewer/profile_view.h"
 
 #include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
+#include "viewer/chart_accessibility.h"
 #include "viewer/profile_paint.h"
 
 ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
@@ -9,6 +12,10 @@ ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Qt::white);
     setPalette(colours);
+    setFocusPolicy(Qt::StrongFocus);
+    // Before the first accessibility event asks for this view's interface.
+    install_chart_accessibility();
+    setAccessibleName(tr("Profiles"));
 }
 
 void ProfileView::set_hours(std::span<const HourlyMeans> hours, SeriesSet set,
@@ -17,11 +24,18 @@ void ProfileView::set_hours(std::span<const HourlyMeans> hours, SeriesSet set,
     weekdays_ = hour_of_day_profile(hours, set, zone, DayKind::Weekdays);
     weekends_ = hour_of_day_profile(hours, set, zone, DayKind::Weekends);
     week_ = weekday_profile(hours, set, zone);
+    describe_chart(this, profile_description(all_, week_));
     update();
 }
 
 void ProfileView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    QStylePainter painter(this);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(2, 2, -2, -2);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     if (all_.empty()) {
         painter.drawText(rect(), Qt::AlignCenter, tr("No hours to show yet"));
@@ -38,4 +52,14 @@ void ProfileView::paintEvent(QPaintEvent*) {
         paint_profile(painter, QRectF(left, whole.top() + upper, half - 8, whole.height() - upper),
                       weekday_plot(week_, pollutant));
     }
+}
+
+void ProfileView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ProfileView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }

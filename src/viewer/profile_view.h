@@ -6,7 +6,8 @@
 #include "patterns/profiles.h"
 
 // The profiles as a Show choice: hour of day (all days, weekdays, weekends) and day of week, for
-// PM2.5 and PM10, of the range the charts show.
+// PM2.5 and PM10, of the range the charts show. Tab reaches it; screen readers hear it as a
+// graphic whose description names the hour and the weekday each pollutant is highest at.
 class ProfileView : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::vector<ProfileBin> all_;

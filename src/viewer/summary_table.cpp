@@ -1,6 +1,7 @@
 #include "viewer/summary_table.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QPixmap>
 
 #include "airquality/printed_number.h"
@@ -25,8 +26,13 @@ SummaryTable::SummaryTable(QWidget* parent) : QTableWidget(SERIES_COUNT, COLUMN_
     setTabKeyNavigation(false);
     setAccessibleName(tr("Series: min, mean and max over the range shown"));
     for (const SeriesInfo& series : series_table()) {
-        QPixmap swatch(12, 12);
-        swatch.fill(series.colour);
+        // The series' line as the charts draw it: its colour and its dash.
+        QPixmap swatch(16, 12);
+        swatch.fill(Qt::transparent);
+        QPainter painter(&swatch);
+        painter.setPen(series_pen(series, 2));
+        painter.drawLine(QPointF(0, 6), QPointF(16, 6));
+        painter.end();
         auto* name = new QTableWidgetItem(QIcon(swatch), series.name);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         name->setCheckState(Qt::Checked);

@@ -20,3 +20,18 @@ const std::array<SeriesInfo, SERIES_COUNT>& series_table() {
     }};
     return table;
 }
+
+QPen series_pen(const SeriesInfo& series, double width, int lane) {
+    QPen pen(series.colour, width);
+    const int member = series.column % 3;  // PM1.0, PM2.5, PM10
+    if (lane == 0) {
+        pen.setStyle(member == 0 ? Qt::DotLine : member == 1 ? Qt::SolidLine : Qt::DashLine);
+    } else if (member == 2) {
+        pen.setDashPattern({7, 2, 1, 2, 1, 2, 1, 2});  // a dash and three dots
+    } else {
+        pen.setStyle(member == 0 ? Qt::DashDotDotLine : Qt::DashDotLine);
+    }
+    // Square caps would fill the gaps between the dots of a thin line.
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPen>
 #include <QString>
 #include <array>
 
@@ -20,3 +21,8 @@ struct SeriesInfo {
 inline constexpr int SERIES_COUNT = 6;
 
 const std::array<SeriesInfo, SERIES_COUNT>& series_table();
+
+// The pen a series is drawn with: its colour, and a dash of its own within its family (PM1.0
+// dotted, PM2.5 solid, PM10 dashed), so its lines tell apart without their colours. A
+// recording that overlaps another (`lane` 1 on) has dash-dot patterns of its own.
+QPen series_pen(const SeriesInfo& series, double width, int lane = 0);

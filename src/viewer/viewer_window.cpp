@@ -406,7 +406,7 @@ void ViewerWindow::update_status() {
     }
     const QStringList overlapping = history.overlapping_names();
     if (!overlapping.isEmpty()) {
-        parts << tr("overlapping recordings, drawn apart (dashed): %1")
+        parts << tr("overlapping recordings, drawn apart (dash-dotted): %1")
                      .arg(overlapping.join(QStringLiteral(", ")));
     }
     if (model_->loading()) parts.prepend(tr("Reading…"));

@@ -1,6 +1,6 @@
 // What a screen reader hears from the monitor and the viewer, read over the real AT-SPI stack as
-// Orca reads it: every object the keyboard can reach has a name, and the monitor's values say
-// which value they are.
+// Orca reads it: every object the keyboard can reach has a name, the monitor's values say which
+// value they are, the viewer's charts tell their figures and its calendar each day's.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,8 +53,11 @@ void ScreenReaderTest::initTestCase() {
 
 void ScreenReaderTest::start(SpawnedProcess* process, const QString& program,
                              const QStringList& arguments) {
-    const QString error = process->start(program, arguments, desktop_.environment(home_.path()),
-                                         SpawnedProcess::Capture::Both);
+    // In English, with dates and numbers in their plain form, whatever the machine's language.
+    const QStringList language{QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("LANGUAGE")};
+    const QString error =
+        process->start(program, arguments, desktop_.environment(home_.path()) + language,
+                       SpawnedProcess::Capture::Both);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
@@ -93,29 +96,35 @@ void ScreenReaderTest::monitor_values_and_buttons_are_named() {
 }
 
 void ScreenReaderTest::viewer_stops_are_named() {
-    // An hour of rows a minute apart, with the summary's six series and an episode to list.
+    // A day of rows a minute apart (1 July of local standard time, UTC+1), with the summary's
+    // six series and, in its last 20 minutes, an episode to list. Its PM2.5 mean, 12.9 µg/m³,
+    // is Moderate.
     const QString folder = home_.filePath(QStringLiteral("logs"));
     QVERIFY(QDir().mkpath(folder));
-    QFile log(folder + QStringLiteral("/pm_log_20260701_100000.txt"));
+    QFile log(folder + QStringLiteral("/pm_log_20260701_000000.txt"));
     QVERIFY(log.open(QIODevice::WriteOnly));
     log.write(log_header_line());
-    const QDateTime first(QDate(2026, 7, 1), QTime(10, 0));
-    for (int minute = 0; minute < 60; ++minute) {
-        const QString pm2_5 = QString::number(minute < 40 ? 12 : 80);
-        log.write(log_row_line(minute + 1, first.addSecs(minute * 60),
+    const QDateTime first(QDate(2026, 7, 1), QTime(0, 0), Qt::OffsetFromUTC, 3600);
+    constexpr int MINUTES = 24 * 60;
+    for (int minute = 0; minute < MINUTES; ++minute) {
+        const QString pm2_5 = QString::number(minute < MINUTES - 20 ? 12 : 80);
+        log.write(log_row_line(minute + 1, first.addSecs(minute * 60).toLocalTime(),
                                {"1", "2", "3", "4", pm2_5, "90"}));
     }
     log.close();
+    const QString readings_figures =
+        QStringLiteral("ATM PM2.5: lowest 12.0, mean 12.9, highest 80.0, latest 80.0 µg/m³.");
 
     SpawnedProcess viewer;
     start(&viewer, QStringLiteral(QUELLARIS_VIEWER_EXE), {folder});
     QString error;
     const std::optional<AccessibleNode> tree = desktop_.tree(
         viewer.pid(),
-        [](const AccessibleNode& read) {
-            // Read once the summary holds the log's figures.
-            return read.find(QStringLiteral("label"), QStringLiteral("60 rows · 1 recording")) !=
-                   nullptr;
+        [&](const AccessibleNode& read) {
+            // Read once the chart tells the whole log's figures.
+            const AccessibleNode* chart =
+                read.find(QStringLiteral("image"), QStringLiteral("Readings chart"));
+            return chart != nullptr && chart->description.contains(readings_figures);
         },
         DEADLINE, &error);
     QVERIFY2(tree, qPrintable(error + QString::fromLocal8Bit(viewer.errors())));
@@ -138,13 +147,29 @@ void ScreenReaderTest::viewer_stops_are_named() {
     QVERIFY(series);
     QVERIFY(series->has_state(QStringLiteral("checked")));
     QVERIFY(tree->find(QStringLiteral("tree"), QStringLiteral("Episodes")));
-    // The chart is a picture that tells its figures, the latest value among them.
-    const AccessibleNode* chart =
-        tree->find(QStringLiteral("image"), QStringLiteral("Readings chart"));
-    QVERIFY(chart);
-    QVERIFY2(chart->description.contains(QStringLiteral(
-                 "ATM PM2.5: lowest 12.0, mean 34.7, highest 80.0, latest 80.0 µg/m³.")),
-             qPrintable(chart->description));
+    // The chart is a picture that tells its figures, the latest value among them (the tree was
+    // read once it did).
+    QVERIFY(tree->find(QStringLiteral("image"), QStringLiteral("Readings chart")));
+
+    // The calendar, chosen as a user does (Alt+S, then the arrows past Raw readings, Hourly,
+    // Daily and NowCast), is a table whose cells say each day's mean and AQI category.
+    error = desktop_.press_keys(
+        viewer.pid(), {QStringLiteral("alt+s"), QStringLiteral("Down"), QStringLiteral("Down"),
+                       QStringLiteral("Down"), QStringLiteral("Down")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString day = QStringLiteral("Wednesday, 1 July 2026, 12.9 µg/m³, Moderate");
+    const std::optional<AccessibleNode> with_calendar = desktop_.tree(
+        viewer.pid(),
+        [&](const AccessibleNode& read) {
+            const AccessibleNode* calendar =
+                read.find(QStringLiteral("table"), QStringLiteral("Calendar"));
+            return calendar != nullptr && calendar->has_state(QStringLiteral("showing")) &&
+                   calendar->find(QStringLiteral("table cell"), day) != nullptr;
+        },
+        DEADLINE, &error);
+    QVERIFY2(with_calendar, qPrintable(error + QString::fromLocal8Bit(viewer.errors())));
+    const QStringList nameless_with_calendar = nameless_focusable(*with_calendar);
+    QVERIFY2(nameless_with_calendar.isEmpty(), qPrintable(nameless_with_calendar.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(ScreenReaderTest)

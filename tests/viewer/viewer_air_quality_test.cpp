@@ -76,6 +76,10 @@ void ViewerAirQualityTest::show_choice_changes_what_is_drawn() {
     QCOMPARE(chart.periods_drawn(0, false), 0);
     QVERIFY(!chart.who_line_shown(0));
     QCOMPARE(chart.bands_shown(1), 6);
+    // The bands are named where they show: PM2.5 up to 22 µg/m³ reaches into Moderate only.
+    chart.show();
+    chart.replot();
+    QCOMPARE(chart.band_labels_shown(0), QStringList({"Good", "Moderate"}));
 }
 
 void ViewerAirQualityTest::followed_hours_draw_as_a_fresh_chart_data() {

@@ -9,6 +9,7 @@
 #include "viewer/air_quality_pane.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
+#include "viewer/profile_view.h"
 #include "viewer/viewer_window.h"
 
 namespace {
@@ -19,6 +20,7 @@ class ViewerChartDescriptionTest : public QObject {
     Q_OBJECT
 private slots:
     void charts_describe_what_they_show();
+    void profiles_name_their_highest_hour_and_weekday();
 };
 
 void ViewerChartDescriptionTest::charts_describe_what_they_show() {
@@ -77,6 +79,45 @@ void ViewerChartDescriptionTest::charts_describe_what_they_show() {
     QVERIFY2(air_quality->accessibleDescription().contains(QStringLiteral(
                  "Latest NowCast: PM2.5 21.6 µg/m³ (Moderate); PM10 30.0 µg/m³ (Good).")),
              qPrintable(air_quality->accessibleDescription()));
+}
+
+void ViewerChartDescriptionTest::profiles_name_their_highest_hour_and_weekday() {
+    const QLocale default_locale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore_locale = qScopeGuard([&] { QLocale::setDefault(default_locale); });
+    ProfileView view;
+    QCOMPARE(QAccessible::queryAccessibleInterface(&view)->role(), QAccessible::Graphic);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&view)->text(QAccessible::Name),
+             QStringLiteral("Profiles"));
+    QVERIFY(view.focusPolicy() & Qt::TabFocus);
+
+    // Two weeks from Monday 6 July, on the local clock. ATM PM2.5 at 10, at 41 from 18:00 to
+    // 19:00, 5 more all Tuesday; ATM PM10 at 20, at 30 from 08:00 to 09:00, 10 more all Saturday.
+    std::vector<HourlyMeans> hours;
+    for (int day = 0; day < 14; ++day) {
+        const QDate date = QDate(2026, 7, 6).addDays(day);
+        for (int hour = 0; hour < 24; ++hour) {
+            HourlyMeans means;
+            means.start_msecs = QDateTime(date, QTime(hour, 0)).toMSecsSinceEpoch();
+            means.rows = 60;
+            means.coverage.fill(1);
+            means.valid.fill(true);
+            means.means.fill(1);
+            means.means[pollutant_column(SeriesSet::Atm, Pollutant::Pm2_5)] =
+                (hour == 18 ? 41 : 10) + (date.dayOfWeek() == 2 ? 5 : 0);
+            means.means[pollutant_column(SeriesSet::Atm, Pollutant::Pm10)] =
+                (hour == 8 ? 30 : 20) + (date.dayOfWeek() == 6 ? 10 : 0);
+            hours.push_back(means);
+        }
+    }
+    view.set_hours(hours, SeriesSet::Atm, QTimeZone::systemTimeZone());
+    QCOMPARE(view.accessibleDescription(),
+             QStringLiteral("PM2.5: highest on average at 18:00 (41.7 µg/m³) and on Tuesday "
+                            "(16.3 µg/m³). PM10: highest on average at 08:00 (31.4 µg/m³) and on "
+                            "Saturday (30.4 µg/m³)."));
+    view.set_hours({}, SeriesSet::Atm, QTimeZone::systemTimeZone());
+    QCOMPARE(view.accessibleDescription(),
+             QStringLiteral("PM2.5: no valid hours. PM10: no valid hours."));
 }
 
 QTEST_MAIN(ViewerChartDescriptionTest)

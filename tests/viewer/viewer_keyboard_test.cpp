@@ -1,5 +1,6 @@
-// The viewer with the keyboard alone: the choices by their mnemonics, the summary's series
-// toggled with Space, an episode shown with Enter; and no menu with one mnemonic twice.
+// The viewer with the keyboard alone: the choices by their mnemonics, a calendar day chosen by
+// the arrows and opened with Enter, the summary's series toggled with Space, an episode shown
+// with Enter; and no menu with one mnemonic twice.
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include "logfile/log_row.h"
 #include "viewer/air_quality_pane.h"
 #include "viewer/calendar_profile_pane.h"
+#include "viewer/calendar_view.h"
 #include "viewer/episode_list.h"
 #include "viewer/history_model.h"
 #include "viewer/log_chart.h"
@@ -65,6 +67,7 @@ private slots:
     void cleanup();
     void mnemonics_are_unique();
     void labels_reach_the_choices();
+    void arrows_and_enter_open_a_calendar_day();
     void space_toggles_a_series();
     void enter_shows_an_episode();
 
@@ -75,16 +78,20 @@ private:
 };
 
 void ViewerKeyboardTest::initTestCase() {
-    // Two hours of rows a minute apart, PM2.5 at 90 from 10:30 to 11:00: one episode.
+    // Two hours of rows a minute apart on 1 July, PM2.5 at 90 from 10:30 to 11:00: one episode;
+    // and two hours more on 3 July, so the calendar has a day without rows between.
     log_ = dir_.filePath(QStringLiteral("pm_log_20260701_100000.txt"));
     QFile file(log_);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(log_header_line());
-    const QDateTime first(QDate(2026, 7, 1), QTime(10, 0));
-    for (int minute = 0; minute < 120; ++minute) {
-        const bool episode = minute >= 30 && minute < 60;
-        file.write(log_row_line(minute + 1, first.addSecs(minute * 60),
-                                {"1", "2", "3", "4", episode ? "90" : "8", "30"}));
+    int index = 0;
+    for (const int day : {1, 3}) {
+        const QDateTime first(QDate(2026, 7, day), QTime(10, 0));
+        for (int minute = 0; minute < 120; ++minute) {
+            const bool episode = day == 1 && minute >= 30 && minute < 60;
+            file.write(log_row_line(++index, first.addSecs(minute * 60),
+                                    {"1", "2", "3", "4", episode ? "90" : "8", "30"}));
+        }
     }
 }
 
@@ -128,6 +135,44 @@ void ViewerKeyboardTest::labels_reach_the_choices() {
     QTest::keyClick(window_.get(), Qt::Key_S, Qt::AltModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(window_->air_quality()->mode(), ShowMode::Hourly);
+}
+
+void ViewerKeyboardTest::arrows_and_enter_open_a_calendar_day() {
+    // Show, then the Calendar choice by the arrows (Calendar after Raw, Hourly, Daily, NowCast).
+    QTest::keyClick(window_.get(), Qt::Key_S, Qt::AltModifier);
+    for (int press = 0; press < 4; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    QCOMPARE(window_->air_quality()->mode(), ShowMode::Calendar);
+    CalendarView* calendar = window_->patterns()->calendar();
+    QTRY_COMPARE_WITH_TIMEOUT(calendar->days().size(), std::size_t(2), DEADLINE_MS);
+    QVERIFY(tab_to(window_.get(), calendar));
+    // On the last day at first; the arrows go no further than the days of the recordings.
+    QCOMPARE(calendar->current_date(), QDate(2026, 7, 3));
+    QTest::keyClick(calendar, Qt::Key_Right);
+    QTest::keyClick(calendar, Qt::Key_Down);
+    QCOMPARE(calendar->current_date(), QDate(2026, 7, 3));
+    // The day the keyboard is on is marked.
+    const QImage before = calendar->grab().toImage();
+    QTest::keyClick(calendar, Qt::Key_Left);
+    QCOMPARE(calendar->current_date(), QDate(2026, 7, 2));
+    const QImage after = calendar->grab().toImage();
+    const QRect mark = calendar->cell_of(QDate(2026, 7, 3)).toAlignedRect().adjusted(-3, -3, 3, 3);
+    QVERIFY(before.copy(mark) != after.copy(mark));
+    // The 2nd has no rows: Enter opens nothing there.
+    QTest::keyClick(calendar, Qt::Key_Return);
+    QCOMPARE(window_->air_quality()->mode(), ShowMode::Calendar);
+    QTest::keyClick(calendar, Qt::Key_Left);
+    QTest::keyClick(calendar, Qt::Key_Return);
+    // The readings of 1 July: a day long (moved to start no earlier than the history's margin),
+    // with the rows of the 1st and none of the 3rd.
+    QCOMPARE(window_->air_quality()->mode(), ShowMode::Raw);
+    const QCPRange range = window_->chart()->time_range();
+    QCOMPARE(qRound64(range.size()), 24 * 3600);
+    const QDateTime rows(QDate(2026, 7, 1), QTime(10, 0));
+    QVERIFY(range.lower <= rows.toSecsSinceEpoch());
+    QVERIFY(range.upper >= rows.addSecs(2 * 3600).toSecsSinceEpoch());
+    QVERIFY(range.upper < rows.addDays(2).toSecsSinceEpoch());
 }
 
 void ViewerKeyboardTest::space_toggles_a_series() {

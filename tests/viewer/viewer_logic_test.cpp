@@ -11,6 +11,7 @@
 #include "viewer/pinned_view.h"
 #include "viewer/time_axis_ticks.h"
 #include "viewer/viewer_command_line.h"
+#include "viewer/viewer_series.h"
 
 namespace {
 constexpr double GAP = std::numeric_limits<double>::quiet_NaN();
@@ -80,6 +81,7 @@ private slots:
     void time_axis_ticks_data();
     void time_axis_ticks();
     void time_axis_without_a_range();
+    void series_lines_differ_by_dash();
 };
 
 void ViewerLogicTest::envelope_data() {
@@ -471,6 +473,24 @@ void ViewerLogicTest::time_axis_without_a_range() {
     QVERIFY(::time_axis_ticks(now + 0.2, now + 0.7, zone, 800).empty());
     const std::vector<TimeTick> all = ::time_axis_ticks(-1e300, 1e300, zone, 800);
     QVERIFY(!all.empty() && all.size() <= 11);
+}
+
+void ViewerLogicTest::series_lines_differ_by_dash() {
+    // Within a plot (STD or ATM), no two lines have one dash, those of an overlapping recording
+    // included: the lines tell apart without their colours.
+    for (const SeriesGroup group : {SeriesGroup::Std, SeriesGroup::Atm}) {
+        QList<QPair<Qt::PenStyle, QList<qreal>>> dashes;
+        for (const int lane : {0, 1}) {
+            for (const SeriesInfo& series : series_table()) {
+                if (series.group != group) continue;
+                const QPen pen = series_pen(series, 1, lane);
+                QCOMPARE(pen.color(), series.colour);
+                const QPair<Qt::PenStyle, QList<qreal>> dash{pen.style(), pen.dashPattern()};
+                QVERIFY2(!dashes.contains(dash), qPrintable(series.name));
+                dashes << dash;
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(ViewerLogicTest)

@@ -1,6 +1,7 @@
 // The calendar, the episode list and the one-page report on a small recording made over three
 // summer days in Berlin: a click on a calendar day shows that day, a click on an episode shows
 // its time, and the PDF, read back as text, says the headline figures and the note on one page.
+#include <QAccessible>
 #include <QDir>
 #include <QHeaderView>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include "support/program_run.h"
 #include "viewer/air_quality_export_command.h"
 #include "viewer/air_quality_pane.h"
+#include "viewer/aqi_category_text.h"
 #include "viewer/calendar_paint.h"
 #include "viewer/calendar_profile_pane.h"
 #include "viewer/calendar_view.h"
@@ -49,6 +51,8 @@ private slots:
     void initTestCase();
     void calendar_click_shows_that_day();
     void calendar_days_without_rows_and_the_legend();
+    void calendar_cells_name_their_day();
+    void category_short_form_where_the_name_does_not_fit();
     void episode_click_shows_its_time();
     void episodes_follow_a_growing_log();
     void episodes_of_corrected_values();
@@ -128,9 +132,11 @@ void ViewerPatternsTest::calendar_days_without_rows_and_the_legend() {
     for (const auto& line : calendar_legend(days)) {
         for (const LegendItem& item : line) texts << item.text;
     }
-    QCOMPARE(texts, QStringList({"Good 0", "Moderate 1", "Unhealthy for Sensitive Groups 0",
-                                 "Unhealthy 0", "Very Unhealthy 0", "Hazardous 0",
-                                 "not valid (fewer than 18 valid hours) 1", "no rows 1"}));
+    // Each category with the short form its cells write where the name does not fit.
+    QCOMPARE(texts,
+             QStringList({"Good 0", "Moderate (Mod) 1", "Unhealthy for Sensitive Groups (USG) 0",
+                          "Unhealthy (Unh) 0", "Very Unhealthy (V Unh) 0", "Hazardous (Haz) 0",
+                          "not valid (fewer than 18 valid hours) 1", "no rows 1"}));
 
     // The day without rows carries its number in dark grey, with no fill.
     CalendarView view;
@@ -150,6 +156,79 @@ void ViewerPatternsTest::calendar_days_without_rows_and_the_legend() {
     }
     QVERIFY2(dark > 5, qPrintable(QString::number(dark)));
     QCOMPARE(coloured, 0);
+}
+
+void ViewerPatternsTest::calendar_cells_name_their_day() {
+    // A screen reader reads the calendar as a table of its weeks, Monday first: 1 July 2026 is
+    // a Wednesday, so the first row starts on 29 June, before the recordings; 8 July ends them.
+    const QLocale default_locale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore_locale = qScopeGuard([&] { QLocale::setDefault(default_locale); });
+    std::vector<CalendarDay> days(3);
+    days[0].date = QDate(2026, 7, 1);
+    days[0].valid = true;
+    days[0].valid_hours = 24;
+    days[0].mean = 20;
+    days[0].category = AqiCategory::Moderate;
+    days[1].date = QDate(2026, 7, 3);
+    days[1].valid_hours = 10;
+    days[1].mean = 8;
+    days[2].date = QDate(2026, 7, 8);
+    days[2].valid = true;
+    days[2].valid_hours = 19;
+    days[2].mean = 45.84;
+    days[2].category = AqiCategory::UnhealthyForSensitiveGroups;
+    CalendarView view;
+    view.resize(700, 560);
+    view.set_days(days);
+    QAccessibleInterface* calendar = QAccessible::queryAccessibleInterface(&view);
+    QCOMPARE(calendar->role(), QAccessible::Table);
+    QCOMPARE(calendar->text(QAccessible::Name), QStringLiteral("Calendar"));
+    QAccessibleTableInterface* table = calendar->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->columnCount(), 7);
+    const auto cell_name = [table](int row, int column) {
+        return table->cellAt(row, column)->text(QAccessible::Name);
+    };
+    QCOMPARE(cell_name(0, 0), QStringLiteral("Monday, 29 June 2026, outside the recordings"));
+    QCOMPARE(cell_name(0, 2), QStringLiteral("Wednesday, 1 July 2026, 20.0 µg/m³, Moderate"));
+    QCOMPARE(cell_name(0, 3), QStringLiteral("Thursday, 2 July 2026, no rows"));
+    QCOMPARE(cell_name(0, 4),
+             QStringLiteral("Friday, 3 July 2026, not valid: 10 of 24 hours valid, 18 needed"));
+    QCOMPARE(cell_name(1, 2), QStringLiteral("Wednesday, 8 July 2026, 45.8 µg/m³, "
+                                             "Unhealthy for Sensitive Groups"));
+    QVERIFY(!table->cellAt(0, 0)->state().focusable);
+
+    // The day the keyboard is on is the table's selected cell, the last day at first; it lies
+    // where the day is painted, so a screen reader's magnifier follows it.
+    QAccessibleInterface* last = table->cellAt(1, 2);
+    QVERIFY(last->state().selected && last->state().focusable);
+    QCOMPARE(table->selectedCells(), QList<QAccessibleInterface*>{last});
+    QCOMPARE(last->rect(),
+             QRect(view.mapToGlobal(view.cell_of(days[2].date).toAlignedRect().topLeft()),
+                   view.cell_of(days[2].date).toAlignedRect().size()));
+    // Pressed, a cell opens its day as a click does.
+    QSignalSpy chosen(&view, &CalendarView::day_chosen);
+    table->cellAt(0, 2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chosen.size(), 1);
+
+    // Other days: the cells are read afresh.
+    days.resize(1);
+    view.set_days(days);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(view.current_date(), QDate(2026, 7, 1));
+    QVERIFY(table->cellAt(0, 2)->state().selected);
+}
+
+void ViewerPatternsTest::category_short_form_where_the_name_does_not_fit() {
+    const QFontMetricsF metrics(QApplication::font());
+    const QString name = aqi_category_label(AqiCategory::UnhealthyForSensitiveGroups);
+    const double width = metrics.horizontalAdvance(name);
+    QCOMPARE(aqi_category_fitting(AqiCategory::UnhealthyForSensitiveGroups, metrics, width), name);
+    QCOMPARE(aqi_category_fitting(AqiCategory::UnhealthyForSensitiveGroups, metrics, width - 1),
+             QStringLiteral("USG"));
+    QCOMPARE(aqi_category_fitting(AqiCategory::VeryUnhealthy, metrics, 1), QStringLiteral("V Unh"));
 }
 
 void ViewerPatternsTest::episode_click_shows_its_time() {

@@ -184,3 +184,35 @@ std::optional<AccessibleNode> AccessibleDesktop::tree(
         QThread::msleep(RETRY_PAUSE_MS);
     }
 }
+
+QString AccessibleDesktop::press_keys(pid_t pid, const QStringList& keys) const {
+    const QString xdotool = QStringLiteral("xdotool");
+    const ProgramRun search =
+        run_program(xdotool,
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(pid)},
+                    in_session());
+    const QByteArray window = search.out.split('\n').value(0).trimmed();
+    if (search.exit_code != 0 || window.isEmpty()) {
+        return QStringLiteral("no visible window of process %1: %2")
+            .arg(pid)
+            .arg(QString::fromLocal8Bit(search.err).trimmed());
+    }
+    // No window manager gives it the focus: xdotool does, and waits until the server has.
+    const ProgramRun focus = run_program(
+        xdotool,
+        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)},
+        in_session());
+    if (focus.exit_code != 0) {
+        return QStringLiteral("xdotool windowfocus: ") +
+               QString::fromLocal8Bit(focus.err).trimmed();
+    }
+    const ProgramRun typed = run_program(
+        xdotool,
+        QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys,
+        in_session());
+    if (typed.exit_code != 0) {
+        return QStringLiteral("xdotool key: ") + QString::fromLocal8Bit(typed.err).trimmed();
+    }
+    return {};
+}

@@ -37,7 +37,7 @@ struct AccessibleNode {
 // private Xvfb server and session bus) and on it the AT-SPI bus launcher of at-spi2-core with
 // accessibility switched on, as a desktop with a screen reader has them. Programs started with
 // environment() register their windows with its registry; tree() reads them back through pyatspi,
-// as Orca would.
+// as Orca would; press_keys() types into them.
 class AccessibleDesktop {
 public:
     AccessibleDesktop() = default;
@@ -61,6 +61,11 @@ public:
     std::optional<AccessibleNode> tree(pid_t pid,
                                        const std::function<bool(const AccessibleNode&)>& ready,
                                        std::chrono::milliseconds timeout, QString* error) const;
+
+    // Types `keys` (xdotool's names: "alt+s", "Down", "Return") into the visible window of the
+    // program with this process id, as a user at its keyboard would: the window gets the input
+    // focus first. Returns an empty text on success, otherwise what went wrong.
+    QString press_keys(pid_t pid, const QStringList& keys) const;
 
 private:
     // This process's environment with the desktop's, for the programs the desktop runs itself.
