@@ -17,8 +17,8 @@ namespace {
 constexpr int DAYS_A_WEEK = 7;
 
 // The texts' context for translators.
-class CalendarText {
-    Q_DECLARE_TR_FUNCTIONS(CalendarText)
+class CalendarDayText {
+    Q_DECLARE_TR_FUNCTIONS(CalendarDayText)
 };
 
 // One day of the calendar, by its cell's index; worked out from the view each time it is asked,
@@ -168,7 +168,7 @@ public:
     }
     QString rowDescription(int row) const override {
         const QDate monday = view()->date_of_cell(row * DAYS_A_WEEK);
-        return monday.isValid() ? CalendarText::tr("Week %1").arg(monday.weekNumber()) : QString();
+        return monday.isValid() ? CalendarDayText::tr("Week %1").arg(monday.weekNumber()) : QString();
     }
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return 0; }
@@ -212,13 +212,13 @@ void install_calendar_accessibility() { QAccessible::installFactory(calendar_int
 
 QString calendar_day_text(const QDate& date, const CalendarDay* day, bool in_range) {
     const QString when = QLocale().toString(date, QLocale::LongFormat);
-    if (!in_range) return CalendarText::tr("%1, outside the recordings").arg(when);
-    if (day == nullptr) return CalendarText::tr("%1, no rows").arg(when);
+    if (!in_range) return CalendarDayText::tr("%1, outside the recordings").arg(when);
+    if (day == nullptr) return CalendarDayText::tr("%1, no rows").arg(when);
     if (!day->valid || !day->mean) {
-        return CalendarText::tr("%1, not valid: %2 of 24 hours valid, 18 needed")
+        return CalendarDayText::tr("%1, not valid: %2 of 24 hours valid, 18 needed")
             .arg(when, QLocale().toString(day->valid_hours));
     }
     const QString mean = shown_number(*day->mean, CONCENTRATION_DECIMALS);
-    if (!day->category) return CalendarText::tr("%1, %2 µg/m³").arg(when, mean);
-    return CalendarText::tr("%1, %2 µg/m³, %3").arg(when, mean, aqi_category_label(*day->category));
+    if (!day->category) return CalendarDayText::tr("%1, %2 µg/m³").arg(when, mean);
+    return CalendarDayText::tr("%1, %2 µg/m³, %3").arg(when, mean, aqi_category_label(*day->category));
 }
