@@ -54,6 +54,8 @@ TrayApp::TrayApp(Setup setup, Notifier& notifier, LinePrinter print_line, Clock 
 }
 
 void TrayApp::start() {
+    // The history and the current row are read first, so the icon is set once with them.
+    watcher_.start();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = std::make_unique<QSystemTrayIcon>();
         build_menu();
@@ -61,7 +63,6 @@ void TrayApp::start() {
     } else {
         print_line_(tr("No system tray found: the air quality is shown by notifications only."));
     }
-    watcher_.start();
     refresh();
     if (tray_) tray_->show();
     tick_.start();

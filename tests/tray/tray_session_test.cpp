@@ -175,7 +175,7 @@ private slots:
     void without_a_tray_or_a_server_at_first() {
         SpawnedProcess tray;
         QVERIFY(start_tray(tray));
-        QVERIFY(tray.output().contains("No system tray found"));
+        QVERIFY(tray.wait_for_output("No system tray found", WAIT_MS));
         QVERIFY(tray.wait_for_output("No notification server answers", WAIT_MS));
 
         const QString error = session_->start_notification_server();
