@@ -80,7 +80,7 @@ function(quellaris_install_program)
       # so they get a platform that needs no display.
       add_custom_command(OUTPUT ${page}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/man
-        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANGUAGE=
                 ${QUELLARIS_HELP2MAN} --no-info --section=1 --name=${ARG_SUMMARY}
                 --output=${page} $<TARGET_FILE:${name}>
         COMMAND ${QUELLARIS_GZIP} -9nf ${page}

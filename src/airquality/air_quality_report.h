@@ -7,6 +7,7 @@
 #include "airquality/air_quality_note.h"
 #include "airquality/air_quality_summary.h"
 #include "airquality/sensor_health.h"
+#include "airquality/shown_text.h"
 
 // Everything the summary shows for a range, with the rules it follows, as one JSON document.
 
@@ -17,6 +18,7 @@ struct AirQualityReport {
     AirQualitySummary summary;
     std::array<HealthSummary, HEALTH_FINDING_COUNT> health{};
     QString note = uncorrected_note();  // what the values are: uncorrected, or corrected against …
+    QString shown_note = uncorrected_note_shown();  // the same on screen
 };
 
 // The figures of [from, to] from the hourly means of the whole history (sorted by start), its

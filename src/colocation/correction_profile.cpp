@@ -1,14 +1,18 @@
 #include "colocation/correction_profile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+
+#include "airquality/shown_text.h"
 
 namespace {
 
@@ -33,25 +37,44 @@ QString CorrectionProfile::label() const {
         .arg(day);
 }
 
+QString CorrectionProfile::shown_label() const {
+    const auto& line = lines[0] ? lines[0] : lines[1];
+    const QLocale locale;
+    const QDate day = QDateTime::fromMSecsSinceEpoch(std::max(from_msecs, to_msecs - 1)).date();
+    return QCoreApplication::translate("CorrectionProfile",
+                                       "corrected against %1 (R² %2, %Ln day(s), %3)", nullptr,
+                                       line ? line->pairs : 0)
+        .arg(reference, locale.toString(line ? line->r2 : 0.0, 'f', 2), shown_date(day));
+}
+
 std::optional<QString> correction_shortfall(const CorrectionProfile& profile) {
     QStringList reasons;
     for (const Pollutant pollutant : POLLUTANTS) {
         const auto& line = profile.lines[pollutant_index(pollutant)];
         if (!line) continue;
-        QStringList lacks;
-        if (line->pairs < EPA_MIN_DAYS) {
-            lacks << QStringLiteral("only %1 valid 24-hour pairs (at least %2 needed)")
-                         .arg(line->pairs)
-                         .arg(EPA_MIN_DAYS);
-        }
-        if (metric_as_printed(line->r2, SLOPE_DECIMALS) < MIN_CORRECTION_R2) {
-            lacks << QStringLiteral("R² %1 (at least %2 needed)")
-                         .arg(QString::number(line->r2, 'f', 2),
-                              QString::number(MIN_CORRECTION_R2, 'f', 2));
-        }
-        if (!lacks.isEmpty()) {
-            reasons << pollutant_name(pollutant) + QStringLiteral(": ") +
-                           lacks.join(QStringLiteral(" and "));
+        const QLocale locale;
+        const bool few = line->pairs < EPA_MIN_DAYS;
+        const bool weak = metric_as_printed(line->r2, SLOPE_DECIMALS) < MIN_CORRECTION_R2;
+        const QString pairs = locale.toString(line->pairs);
+        const QString least_pairs = locale.toString(EPA_MIN_DAYS);
+        const QString r2 = locale.toString(line->r2, 'f', 2);
+        const QString least_r2 = locale.toString(MIN_CORRECTION_R2, 'f', 2);
+        const QString name = pollutant_name(pollutant);
+        if (few && weak) {
+            reasons << QCoreApplication::translate(
+                           "CorrectionProfile",
+                           "%1: only %2 valid 24-hour pairs (at least %3 needed) and R² %4 (at "
+                           "least %5 needed)")
+                           .arg(name, pairs, least_pairs, r2, least_r2);
+        } else if (few) {
+            reasons << QCoreApplication::translate(
+                           "CorrectionProfile",
+                           "%1: only %2 valid 24-hour pairs (at least %3 needed)")
+                           .arg(name, pairs, least_pairs);
+        } else if (weak) {
+            reasons << QCoreApplication::translate("CorrectionProfile",
+                                                   "%1: R² %2 (at least %3 needed)")
+                           .arg(name, r2, least_r2);
         }
     }
     if (reasons.isEmpty()) return std::nullopt;
@@ -130,18 +153,23 @@ std::variant<CorrectionProfile, QString> correction_from_json(const QByteArray& 
     };
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (document.isNull()) return fail(QStringLiteral("not JSON: %1").arg(error.errorString()));
+    if (document.isNull())
+        return fail(QCoreApplication::translate("CorrectionProfile", "not JSON: %1")
+                        .arg(error.errorString()));
     const QJsonObject root = document.object();
     if (root.value(QStringLiteral("kind")).toString() != QLatin1String(PROFILE_KIND)) {
-        return fail(QStringLiteral("not a correction profile"));
+        return fail(QCoreApplication::translate("CorrectionProfile", "not a correction profile"));
     }
     if (root.value(QStringLiteral("version")).toInt() != PROFILE_VERSION) {
-        return fail(QStringLiteral("a correction profile of another version"));
+        return fail(QCoreApplication::translate("CorrectionProfile",
+                                                "a correction profile of another version"));
     }
     CorrectionProfile profile;
     profile.reference = root.value(QStringLiteral("reference")).toString();
     const auto series = series_set_from_name(root.value(QStringLiteral("series")).toString());
-    if (!series) return fail(QStringLiteral("\"series\" is neither atm nor std"));
+    if (!series)
+        return fail(
+            QCoreApplication::translate("CorrectionProfile", "\"series\" is neither atm nor std"));
     profile.series = *series;
     const QJsonObject period = root.value(QStringLiteral("period")).toObject();
     profile.from_msecs =
@@ -157,8 +185,9 @@ std::variant<CorrectionProfile, QString> correction_from_json(const QByteArray& 
         const double slope = line.value(QStringLiteral("slope")).toDouble(NAN);
         const double intercept = line.value(QStringLiteral("intercept")).toDouble(NAN);
         if (!std::isfinite(slope) || !(slope > 0) || !std::isfinite(intercept)) {
-            return fail(QStringLiteral("%1: the slope must be a number above 0 and the "
-                                       "intercept a number")
+            return fail(QCoreApplication::translate("CorrectionProfile",
+                                                    "%1: the slope must be a number above 0 and "
+                                                    "the intercept a number")
                             .arg(pollutant_key(pollutant)));
         }
         profile.lines[pollutant_index(pollutant)] =
@@ -166,7 +195,7 @@ std::variant<CorrectionProfile, QString> correction_from_json(const QByteArray& 
                            line.value(QStringLiteral("pairs")).toInteger()};
     }
     if (!profile.lines[0] && !profile.lines[1]) {
-        return fail(QStringLiteral("no line for pm2_5 or pm10"));
+        return fail(QCoreApplication::translate("CorrectionProfile", "no line for pm2_5 or pm10"));
     }
     return profile;
 }
@@ -174,7 +203,8 @@ std::variant<CorrectionProfile, QString> correction_from_json(const QByteArray& 
 std::variant<CorrectionProfile, QString> load_correction(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
-    if (!file.exists()) return QStringLiteral("%1: no such file").arg(shown);
+    if (!file.exists())
+        return QCoreApplication::translate("CorrectionProfile", "%1: no such file").arg(shown);
     if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("%1: %2").arg(shown, file.errorString());
     }

@@ -29,8 +29,10 @@ struct CorrectionProfile {
     std::array<std::optional<CorrectionLine>, 2> lines;  // by pollutant_index
 
     // "corrected against REFERENCE (R² 0.93, 44 days, 2026-12-01)": the R² and days of PM2.5
-    // (else PM10) and the co-location's last day.
+    // (else PM10) and the co-location's last day. label() as files carry it, shown_label() in
+    // the user's language and locale.
     QString label() const;
+    QString shown_label() const;
 };
 
 // A correction is only as good as its fit: one learned from fewer than 30 days, or with an R²

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,7 @@ struct TimeColumns {
 
 std::variant<TimeColumns, QString> time_columns(const QStringList& headers, const QString& named) {
     const auto missing = [&headers](const QString& column) {
-        return QStringLiteral("no column named \"%1\" (columns: %2)")
+        return QCoreApplication::translate("ReferenceFile", "no column named \"%1\" (columns: %2)")
             .arg(column, headers.join(QStringLiteral(", ")));
     };
     if (!named.isEmpty()) {
@@ -80,7 +81,8 @@ std::variant<TimeColumns, QString> time_columns(const QStringList& headers, cons
     });
     if (date && time) return TimeColumns{*date, *time};
     if (date || time) return TimeColumns{date.value_or(time.value_or(-1)), -1};
-    return QStringLiteral("no time column found (name it with --ref-time; columns: %1)")
+    return QCoreApplication::translate(
+               "ReferenceFile", "no time column found (name it with --ref-time; columns: %1)")
         .arg(headers.join(QStringLiteral(", ")));
 }
 
@@ -161,7 +163,8 @@ std::optional<QString> read_long(Reader& reader, const QStringList& lines, int f
         const std::optional<Pollutant> pollutant = pollutant_named(fields[parameter]);
         if (!pollutant) continue;
         if (units && !is_microgram_units(fields[*units])) {
-            return QStringLiteral("line %1: %2 in %3, not %4 (column %5)")
+            return QCoreApplication::translate("ReferenceFile",
+                                               "line %1: %2 in %3, not %4 (column %5)")
                 .arg(n + 1)
                 .arg(fields[parameter], fields[*units], MICROGRAMS, headers[*units]);
         }
@@ -198,7 +201,8 @@ std::optional<QString> read_wide(Reader& reader, const QStringList& lines, int f
         if (!named.isEmpty()) {
             index = column_named(headers, named);
             if (!index) {
-                return QStringLiteral("no column named \"%1\" (columns: %2)")
+                return QCoreApplication::translate("ReferenceFile",
+                                                   "no column named \"%1\" (columns: %2)")
                     .arg(named, headers.join(QStringLiteral(", ")));
             }
         } else {
@@ -209,14 +213,16 @@ std::optional<QString> read_wide(Reader& reader, const QStringList& lines, int f
         if (!index) continue;
         if (const auto units = header_units(headers[*index])) {
             if (!is_microgram_units(*units)) {
-                return QStringLiteral("column \"%1\" is in %2, not %3")
+                return QCoreApplication::translate("ReferenceFile",
+                                                   "column \"%1\" is in %2, not %3")
                     .arg(headers[*index], *units, MICROGRAMS);
             }
         }
         value_columns.push_back({*index, pollutant});
     }
     if (value_columns.empty()) {
-        return QStringLiteral(
+        return QCoreApplication::translate(
+                   "ReferenceFile",
                    "no PM2.5 or PM10 column found (name one with --ref-pm25 or --ref-pm10; "
                    "columns: %1)")
             .arg(headers.join(QStringLiteral(", ")));
@@ -231,7 +237,8 @@ std::optional<QString> read_wide(Reader& reader, const QStringList& lines, int f
             continue;
         }
         if (units && fields.size() > *units && !is_microgram_units(fields[*units])) {
-            return QStringLiteral("line %1: values in %2, not %3 (column %4)")
+            return QCoreApplication::translate("ReferenceFile",
+                                               "line %1: values in %2, not %3 (column %4)")
                 .arg(n + 1)
                 .arg(fields[*units], MICROGRAMS, headers[*units]);
         }
@@ -272,7 +279,8 @@ ReferenceRead parse_reference_text(const QByteArray& text, const QString& name,
            (lines[header].trimmed().isEmpty() || lines[header].startsWith(u'#'))) {
         ++header;
     }
-    if (header == lines.size()) return prefixed(name, QStringLiteral("empty file"));
+    if (header == lines.size())
+        return prefixed(name, QCoreApplication::translate("ReferenceFile", "empty file"));
 
     Reader reader{name, options, zone, detect_separator(lines[header]), {}, {}, {}, {}, false};
     reader.headers = split_csv_line(lines[header], reader.separator);
@@ -314,11 +322,14 @@ ReferenceRead read_reference_file(const QString& path, const ReferenceOptions& o
                                   qint64 offset_secs) {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
-    if (!info.exists()) return prefixed(shown, QStringLiteral("no such file"));
-    if (!info.isFile()) return prefixed(shown, QStringLiteral("not a file"));
+    if (!info.exists())
+        return prefixed(shown, QCoreApplication::translate("ReferenceFile", "no such file"));
+    if (!info.isFile())
+        return prefixed(shown, QCoreApplication::translate("ReferenceFile", "not a file"));
     // zlib reads a file that is not gzipped as it is.
     gzFile file = gzopen(QFile::encodeName(path).constData(), "rb");
-    if (file == nullptr) return prefixed(shown, QStringLiteral("cannot be opened"));
+    if (file == nullptr)
+        return prefixed(shown, QCoreApplication::translate("ReferenceFile", "cannot be opened"));
     QByteArray text;
     char buffer[1 << 16];
     int got = 0;
@@ -326,7 +337,9 @@ ReferenceRead read_reference_file(const QString& path, const ReferenceOptions& o
     int code = Z_OK;
     const QString reason = got < 0 ? QString::fromUtf8(gzerror(file, &code)) : QString();
     gzclose(file);
-    if (got < 0) return prefixed(shown, QStringLiteral("cannot be read: %1").arg(reason));
+    if (got < 0)
+        return prefixed(
+            shown, QCoreApplication::translate("ReferenceFile", "cannot be read: %1").arg(reason));
     ReferenceRead read = parse_reference_text(text, shown, options, offset_secs);
     if (auto* data = std::get_if<ReferenceData>(&read); data && data->name == shown) {
         data->name = info.fileName();

@@ -32,8 +32,8 @@ RecordingWatcher::RecordingWatcher(QString folder, QString file, QObject* parent
     connect(&follower_, &LogFollower::rows_skipped, this, &RecordingWatcher::on_rows_skipped);
     connect(&follower_, &LogFollower::file_error, this, &RecordingWatcher::on_file_error);
     connect(&follower_, &LogFollower::restarted, this, [this] {
-        emit notice(QStringLiteral("%1 was replaced or cut short: reading it as a new recording")
-                        .arg(followed_));
+        emit notice(
+            tr("%1 was replaced or cut short: reading it as a new recording").arg(followed_));
         emit file_changed();
     });
     folder_poll_.setInterval(FOLDER_POLL_MS);
@@ -106,16 +106,14 @@ void RecordingWatcher::look_at_folder() {
     if (!folder.isDir()) {
         if (!folder_missing_) {
             folder_missing_ = true;
-            emit notice(
-                first_look_
-                    ? QStringLiteral("folder %1 does not exist: waiting for it").arg(folder_)
-                    : QStringLiteral("folder %1 is gone: waiting for it").arg(folder_));
+            emit notice(first_look_ ? tr("folder %1 does not exist: waiting for it").arg(folder_)
+                                    : tr("folder %1 is gone: waiting for it").arg(folder_));
         }
         return;
     }
     if (folder_missing_) {
         folder_missing_ = false;
-        emit notice(QStringLiteral("folder %1 is back").arg(folder_));
+        emit notice(tr("folder %1 is back").arg(folder_));
     }
     // A folder that was removed and made again needs a new watch.
     if (!folder_watcher_.directories().contains(folder_)) folder_watcher_.addPath(folder_);
@@ -145,7 +143,7 @@ void RecordingWatcher::follow(const QString& path, Start start) {
     followed_ = path;
     last_file_error_.clear();
     emit file_changed();
-    emit notice(QStringLiteral("following %1").arg(path));
+    emit notice(tr("following %1").arg(path));
     if (start == Start::FromFirstRow) {
         follower_.follow(path, 0);
         return;
@@ -160,8 +158,7 @@ void RecordingWatcher::follow(const QString& path, Start start) {
 
 void RecordingWatcher::on_rows_skipped(int count) {
     skipped_rows_ += count;
-    emit notice(QStringLiteral("skipped %1 unreadable row(s) in %2 (%3 so far)")
-                    .arg(count)
+    emit notice(tr("skipped %n unreadable row(s) in %1 (%2 so far)", nullptr, count)
                     .arg(followed_)
                     .arg(skipped_rows_));
 }
@@ -169,5 +166,5 @@ void RecordingWatcher::on_rows_skipped(int count) {
 void RecordingWatcher::on_file_error(const QString& error) {
     if (error == last_file_error_) return;
     last_file_error_ = error;
-    emit notice(QStringLiteral("cannot read %1: %2").arg(followed_, error));
+    emit notice(tr("cannot read %1: %2").arg(followed_, error));
 }

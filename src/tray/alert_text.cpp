@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "airquality/shown_text.h"
+
 namespace {
 
 // The translation context of these texts.
@@ -65,24 +67,6 @@ QString nowcast_text(const Alert& alert) {
 
 }  // namespace
 
-QString category_text(AqiCategory category) {
-    switch (category) {
-        case AqiCategory::Good:
-            return Alerts::tr("Good");
-        case AqiCategory::Moderate:
-            return Alerts::tr("Moderate");
-        case AqiCategory::UnhealthyForSensitiveGroups:
-            return Alerts::tr("Unhealthy for Sensitive Groups");
-        case AqiCategory::Unhealthy:
-            return Alerts::tr("Unhealthy");
-        case AqiCategory::VeryUnhealthy:
-            return Alerts::tr("Very Unhealthy");
-        case AqiCategory::Hazardous:
-            return Alerts::tr("Hazardous");
-    }
-    return {};
-}
-
 QString clock_text(qint64 msecs) {
     return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("HH:mm"));
 }
@@ -95,7 +79,7 @@ AlertText alert_text(const Alert& alert, SensorPlace place) {
     AlertText text;
     switch (alert.kind) {
         case AlertKind::AirBad: {
-            text.summary = Alerts::tr("Air quality: %1").arg(category_text(alert.category));
+            text.summary = Alerts::tr("Air quality: %1").arg(aqi_category_text(alert.category));
             text.body =
                 Alerts::tr("%1 since %2.").arg(nowcast_text(alert), clock_text(alert.from_msecs));
             const QString advice =
@@ -105,7 +89,8 @@ AlertText alert_text(const Alert& alert, SensorPlace place) {
             break;
         }
         case AlertKind::AirBetter:
-            text.summary = Alerts::tr("Air quality: %1 again").arg(category_text(alert.category));
+            text.summary =
+                Alerts::tr("Air quality: %1 again").arg(aqi_category_text(alert.category));
             text.body = Alerts::tr("%1. The air was bad from %2 to %3.")
                             .arg(nowcast_text(alert), clock_text(alert.from_msecs),
                                  clock_text(alert.to_msecs));

@@ -15,8 +15,6 @@ struct AlertText {
     bool operator==(const AlertText&) const = default;
 };
 
-// The category's name as people read it in the tray.
-QString category_text(AqiCategory category);
 // "14:02" in local time.
 QString clock_text(qint64 msecs);
 // "41.3 µg/m³"

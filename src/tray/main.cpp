@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/command_line_output.h"
+#include "i18n/translations.h"
 #include "tray/dbus_notifier.h"
 #include "tray/single_instance.h"
 #include "tray/tray_app.h"
@@ -18,25 +19,32 @@ int refuse(const QString& message) { return ::refuse("quellaris-tray", message);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The command line is read before the application object exists: a mistake is told in one
-    // line, with nothing a display or platform may add.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-    const TrayCommand command = parse_tray_arguments(arguments);
-    if (const auto* error = std::get_if<TrayUsageError>(&command)) return refuse(error->message);
-    if (const auto* shown = std::get_if<TrayShownText>(&command)) {
-        std::fputs(shown->text.toLocal8Bit().constData(), stdout);
-        return 0;
+    // The command line is read before the window system is asked for: a mistake is told in one
+    // line, with nothing a display or platform may add, in the user's language.
+    TrayCommand command;
+    std::optional<CorrectionProfile> correction;
+    {
+        QCoreApplication probe(argc, argv);
+        install_translations(probe);
+        command = parse_tray_arguments(QCoreApplication::arguments());
+        if (const auto* error = std::get_if<TrayUsageError>(&command)) {
+            return refuse(error->message);
+        }
+        if (const auto* shown = std::get_if<TrayShownText>(&command)) {
+            std::fputs(shown->text.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        const TrayOptions& options = std::get<TrayOptions>(command);
+        if (!options.correction_file.isEmpty()) {
+            auto loaded = load_correction(options.correction_file);
+            if (const auto* error = std::get_if<QString>(&loaded)) return refuse(*error);
+            correction = std::get<CorrectionProfile>(loaded);
+        }
     }
     const TrayOptions& options = std::get<TrayOptions>(command);
-    std::optional<CorrectionProfile> correction;
-    if (!options.correction_file.isEmpty()) {
-        auto loaded = load_correction(options.correction_file);
-        if (const auto* error = std::get_if<QString>(&loaded)) return refuse(*error);
-        correction = std::get<CorrectionProfile>(loaded);
-    }
 
     QApplication application(argc, argv);
+    install_translations(application);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("quellaris-tray"));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUELLARIS_DESKTOP_ID));

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "airquality/air_quality_note.h"
+#include "airquality/shown_text.h"
 #include "tray/alert_text.h"
 
 namespace {
@@ -37,7 +37,7 @@ QStringList status_lines(const LiveAlerts& live, const StatusFacts& facts) {
                                                      : Status::tr("beyond the index");
         lines << Status::tr("PM2.5 NowCast %1, AQI %2, %3.")
                      .arg(concentration_text(nowcast), aqi,
-                          category_text(rating->aqi_pm2_5->category));
+                          aqi_category_text(rating->aqi_pm2_5->category));
     } else if (live.newest_row()) {
         lines << Status::tr("No NowCast yet: it needs two of the last three hours.");
     } else {
@@ -51,7 +51,7 @@ QStringList status_lines(const LiveAlerts& live, const StatusFacts& facts) {
                           value_text(*row, first), value_text(*row, first + 1),
                           value_text(*row, first + 2));
     }
-    lines << (live.correction() ? live.correction()->label() : uncorrected_note());
+    lines << (live.correction() ? live.correction()->shown_label() : uncorrected_note_shown());
     if (live.problem()) lines << Status::tr("The sensor shows a problem in the last hour.");
     if (facts.skipped_rows > 0) {
         lines << Status::tr("%n unreadable row(s) skipped.", nullptr, facts.skipped_rows);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <utility>
 
+#include "airquality/shown_text.h"
 #include "tray/status_lines.h"
 
 namespace {
@@ -82,10 +83,10 @@ void TrayApp::build_menu() {
     QMenu* from = menu_->addMenu(tr("Notify from"));
     auto* from_group = new QActionGroup(from);
     const std::pair<QString, std::optional<AqiCategory>> choices[] = {
-        {category_text(AqiCategory::Moderate), AqiCategory::Moderate},
-        {category_text(AqiCategory::UnhealthyForSensitiveGroups),
+        {aqi_category_text(AqiCategory::Moderate), AqiCategory::Moderate},
+        {aqi_category_text(AqiCategory::UnhealthyForSensitiveGroups),
          AqiCategory::UnhealthyForSensitiveGroups},
-        {category_text(AqiCategory::Unhealthy), AqiCategory::Unhealthy},
+        {aqi_category_text(AqiCategory::Unhealthy), AqiCategory::Unhealthy},
         {tr("Off"), std::nullopt}};
     for (const auto& [name, category] : choices) {
         QAction* choice = from->addAction(name);

@@ -1,5 +1,6 @@
 #include "viewer/air_quality_chart.h"
 
+#include <QLocale>
 #include <cmath>
 
 #include "airquality/air_quality_note.h"
@@ -80,10 +81,9 @@ void AirQualityChart::show_figures(ShowMode mode, std::span<const HourlyMeans> h
         }
     } else {
         const bool daily = mode == ShowMode::Daily;
-        title_->setText((daily ? tr("Daily means of %1 (faint: fewer than 18 valid hours)")
-                               : tr("NowCast of %1, hourly, with the US EPA AQI categories"))
-                            .arg(set_name(set)) +
-                        QStringLiteral(" — ") + note_);
+        title_->setText((daily ? tr("Daily means of %1 (faint: fewer than 18 valid hours) — %2")
+                               : tr("NowCast of %1, hourly, with the US EPA AQI categories — %2"))
+                            .arg(set_name(set), note_));
         for (const Pollutant pollutant : {Pollutant::Pm2_5, Pollutant::Pm10}) {
             Plot& plot = plots_[pollutant == Pollutant::Pm2_5 ? 0 : 1];
             const SeriesInfo& info = series[pollutant_column(set, pollutant)];
@@ -280,7 +280,7 @@ void AirQualityChart::add_bands(Plot& plot, Pollutant pollutant) {
         label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
         label->position->setAxisRect(plot.rect);
         label->setPositionAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setText(aqi_category_label(band.category));
+        label->setText(aqi_category_text(band.category));
         label->setColor(QColor(70, 70, 70));
         label->setVisible(false);
         plot.band_labels.push_back({label, band.low, band.high});
@@ -322,7 +322,7 @@ void AirQualityChart::add_who_line(Plot& plot, Pollutant pollutant) {
     // In the middle: the legend is at the left, the bands' names at the right.
     label->position->setCoords(0.5, level);
     label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    label->setText(tr("WHO 2021 24-hour guideline %1 µg/m³").arg(level));
+    label->setText(tr("WHO 2021 24-hour guideline %1 µg/m³").arg(QLocale().toString(level)));
     label->setColor(QColor(90, 90, 90));
     plot.who_line = line;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "airquality/shown_text.h"
+
 namespace {
 
 // The hourly means of the hours from `from_msecs` on, on the first lane. Each recording's values
@@ -71,6 +73,10 @@ void AirQualityFigures::set_correction(const std::optional<CorrectionProfile>& p
 
 QString AirQualityFigures::note() const {
     return correction_ ? correction_->label() : uncorrected_note();
+}
+
+QString AirQualityFigures::shown_note() const {
+    return correction_ ? correction_->shown_label() : uncorrected_note_shown();
 }
 
 void AirQualityFigures::read_all(const History& history) {
@@ -167,5 +173,6 @@ AirQualityReport AirQualityFigures::report(qint64 from_msecs, qint64 to_msecs,
     AirQualityReport made = make_air_quality_report(summary_of(count, hours_, hours, set),
                                                     episodes_, set, from_msecs, to_msecs);
     made.note = note();
+    made.shown_note = shown_note();
     return made;
 }

@@ -26,8 +26,10 @@ public:
     // the sensor's values as they are.
     void set_correction(const std::optional<CorrectionProfile>& profile);
     const std::optional<CorrectionProfile>& correction() const { return correction_; }
-    // What the values are: "uncorrected sensor values, indicative", or the profile's label.
+    // What the values are: "uncorrected sensor values, indicative", or the profile's label; as
+    // files carry it, and as the window shows it.
     QString note() const;
+    QString shown_note() const;
 
     std::span<const HourlyMeans> hours() const { return hours_; }
     // Every day holding an hour, whole.

@@ -66,7 +66,8 @@ void AirQualityPane::set_correction(const std::optional<CorrectionProfile>& prof
     if (profile) {
         series_choice_->addItem(
             tr("Corrected (%1)").arg(series_set_name(profile->series).toUpper()), CORRECTED_CHOICE);
-        series_choice_->setItemData(series_choice_->count() - 1, profile->label(), Qt::ToolTipRole);
+        series_choice_->setItemData(series_choice_->count() - 1, profile->shown_label(),
+                                    Qt::ToolTipRole);
         series_choice_->setCurrentIndex(series_choice_->count() - 1);
     }
     apply_series_choice();
@@ -122,11 +123,11 @@ void AirQualityPane::redraw() {
     const std::span<const DailyMeans> days =
         mode() == ShowMode::Daily ? figures_.days() : std::span<const DailyMeans>();
     const bool same_choice = chart_->mode() == mode() && chart_->series() == series() &&
-                             chart_->note() == figures_.note();
+                             chart_->note() == figures_.shown_note();
     if (same_choice && drawn_last_hour_ && drawn_generation_ == figures_.generation()) {
         chart_->update_figures(*drawn_last_hour_, hours, days);
     } else {
-        chart_->set_note(figures_.note());
+        chart_->set_note(figures_.shown_note());
         chart_->show_figures(mode(), hours, days, series());
     }
     drawn_generation_ = figures_.generation();

@@ -1,69 +1,82 @@
 #include "viewer/air_quality_summary_view.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
-#include "airquality/air_quality_note.h"
 #include "airquality/printed_number.h"
-#include "airquality/standard_time_text.h"
+#include "airquality/shown_text.h"
 #include "airquality/who_guidelines.h"
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("viewer", text); }
+// The translators' context of the summary's lines.
+struct SummaryText {
+    Q_DECLARE_TR_FUNCTIONS(SummaryText)
+};
 
-QString number(double value) { return printed(value, CONCENTRATION_DECIMALS); }
+QString number(double value) { return shown_concentration(value); }
+
+QString count(qint64 value) { return QLocale().toString(value); }
 
 QString aqi_text(const std::optional<Aqi>& aqi) {
-    if (!aqi) return tr("no AQI");
-    if (!aqi->value) return tr("beyond the AQI, %1").arg(aqi_category_name(aqi->category));
-    return tr("AQI %1 %2").arg(*aqi->value).arg(aqi_category_name(aqi->category));
+    if (!aqi) return SummaryText::tr("no AQI");
+    if (!aqi->value)
+        return SummaryText::tr("beyond the AQI, %1").arg(aqi_category_text(aqi->category));
+    return SummaryText::tr("AQI %1 %2").arg(count(*aqi->value), aqi_category_text(aqi->category));
 }
 
 // "2 h 05 min", "40 s".
 QString duration_text(qint64 msecs) {
     const qint64 secs = msecs / 1000;
-    if (secs < 60) return tr("%1 s").arg(secs);
-    if (secs < 3600) return tr("%1 min").arg(secs / 60);
-    return tr("%1 h %2 min").arg(secs / 3600).arg(secs / 60 % 60, 2, 10, QLatin1Char('0'));
+    if (secs < 60) return SummaryText::tr("%1 s").arg(secs);
+    if (secs < 3600) return SummaryText::tr("%1 min").arg(secs / 60);
+    return SummaryText::tr("%1 h %2 min")
+        .arg(count(secs / 3600))
+        .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'));
 }
 
-// A time of local standard time, short.
-QString when(qint64 msecs) { return standard_time_text(msecs).left(16).replace(u'T', u' '); }
+QString annual_text(const PollutantSummary& s) {
+    const QString mean = number(*s.mean_of_valid_days);
+    const QString level = number(s.annual_guideline);
+    if (s.annual_above) {
+        return (s.annual_indicative
+                    ? SummaryText::tr("  mean of valid days: %1 µg/m³, above annual guideline %2 "
+                                      "(indicative)")
+                    : SummaryText::tr("  mean of valid days: %1 µg/m³, above annual guideline %2"))
+            .arg(mean, level);
+    }
+    return (s.annual_indicative
+                ? SummaryText::tr("  mean of valid days: %1 µg/m³, not above annual guideline %2 "
+                                  "(indicative)")
+                : SummaryText::tr("  mean of valid days: %1 µg/m³, not above annual guideline %2"))
+        .arg(mean, level);
+}
 
 void add_pollutant(QStringList& lines, Pollutant pollutant, const AirQualityReport& report) {
     const PollutantSummary& s = report.summary.of(pollutant);
     lines << QStringLiteral("%1 (%2)").arg(pollutant_name(pollutant),
                                            series_set_name(report.set).toUpper());
-    lines << tr("  valid days: %1").arg(valid_days_text(s, report.summary.days_without_rows));
-    if (s.mean_of_valid_days) {
-        lines << tr("  mean of valid days: %1 µg/m³, %2 annual guideline %3%4")
-                     .arg(number(*s.mean_of_valid_days),
-                          s.annual_above ? tr("above") : tr("not above"),
-                          number(s.annual_guideline),
-                          s.annual_indicative ? tr(" (indicative)") : QString());
-    } else {
-        lines << tr("  mean of valid days: –");
-    }
-    lines << tr("  exceedance days: %1 of %2 valid days above %3")
-                 .arg(s.exceedance_days)
-                 .arg(s.valid_days)
-                 .arg(number(who_daily_guideline(pollutant)));
-    lines << (s.highest_daily_mean ? tr("  highest daily mean: %1 on %2")
+    lines << SummaryText::tr("  valid days: %1")
+                 .arg(valid_days_shown(s, report.summary.days_without_rows));
+    lines << (s.mean_of_valid_days ? annual_text(s) : SummaryText::tr("  mean of valid days: –"));
+    lines << SummaryText::tr("  exceedance days: %1 of %Ln valid day(s) above %2", nullptr,
+                             s.valid_days)
+                 .arg(count(s.exceedance_days), number(who_daily_guideline(pollutant)));
+    lines << (s.highest_daily_mean ? SummaryText::tr("  highest daily mean: %1 on %2")
                                          .arg(number(*s.highest_daily_mean),
-                                              standard_date_text(s.highest_day_start_msecs))
-                                   : tr("  highest daily mean: –"));
-    lines << (s.latest_nowcast ? tr("  latest NowCast: %1, %2 (%3)")
+                                              shown_standard_date(s.highest_day_start_msecs))
+                                   : SummaryText::tr("  highest daily mean: –"));
+    lines << (s.latest_nowcast ? SummaryText::tr("  latest NowCast: %1, %2 (%3)")
                                      .arg(number(s.latest_nowcast->concentration),
                                           aqi_text(s.latest_nowcast->aqi),
-                                          when(s.latest_nowcast->hour_start_msecs))
-                               : tr("  latest NowCast: –"));
+                                          shown_standard_time(s.latest_nowcast->hour_start_msecs))
+                               : SummaryText::tr("  latest NowCast: –"));
     if (s.hours > 0) {
-        lines << tr("  hourly completeness: %1 of %2 hours valid (%3)")
-                     .arg(s.valid_hours)
-                     .arg(s.hours)
-                     .arg(printed(double(s.valid_hours) / s.hours, SHARE_DECIMALS));
+        lines << SummaryText::tr("  hourly completeness: %1 of %Ln hour(s) valid (%2)", nullptr,
+                                 static_cast<int>(s.hours))
+                     .arg(count(s.valid_hours), shown_share(double(s.valid_hours) / s.hours));
     } else {
-        lines << tr("  hourly completeness: –");
+        lines << SummaryText::tr("  hourly completeness: –");
     }
 }
 
@@ -74,20 +87,22 @@ QStringList air_quality_summary_lines(const AirQualityReport& report) {
     add_pollutant(lines, Pollutant::Pm2_5, report);
     add_pollutant(lines, Pollutant::Pm10, report);
     // Between recordings, where sensor health does not look.
-    lines << tr("Time without rows: %1").arg(without_rows_text(report.summary.without_rows));
-    lines << tr("Sensor health");
+    lines << SummaryText::tr("Time without rows: %1")
+                 .arg(without_rows_shown(report.summary.without_rows));
+    lines << SummaryText::tr("Sensor health");
     for (int i = 0; i < HEALTH_FINDING_COUNT; ++i) {
         const HealthSummary& h = report.health[i];
-        QString line = QStringLiteral("  %1: %2")
-                           .arg(health_finding_name(static_cast<HealthFinding>(i)),
-                                QString::number(h.episodes));
-        if (h.episodes > 0) {
-            line += tr(", %1, first %2").arg(duration_text(h.total_msecs), when(*h.first_msecs));
-        }
-        lines << line;
+        const QString finding = health_finding_text(static_cast<HealthFinding>(i));
+        lines << (h.episodes > 0
+                      ? SummaryText::tr("  %1: %2, %3, first %4")
+                            .arg(finding, count(h.episodes), duration_text(h.total_msecs),
+                                 shown_standard_time(*h.first_msecs))
+                      : SummaryText::tr("  %1: %2").arg(finding, count(h.episodes)));
     }
-    lines << QString::fromUtf8(WHO_DAILY_ALLOWANCE) + u'.';
-    lines << tr("Hours and days in local standard time; %1.").arg(report.note);
+    lines << SummaryText::tr(
+        "WHO's 24-hour guideline allows 3–4 exceedance days a year (99th "
+        "percentile).");
+    lines << SummaryText::tr("Hours and days in local standard time; %1.").arg(report.shown_note);
     return lines;
 }
 

@@ -11,24 +11,6 @@ class AqiCategoryText {
 
 }  // namespace
 
-QString aqi_category_label(AqiCategory category) {
-    switch (category) {
-        case AqiCategory::Good:
-            return AqiCategoryText::tr("Good");
-        case AqiCategory::Moderate:
-            return AqiCategoryText::tr("Moderate");
-        case AqiCategory::UnhealthyForSensitiveGroups:
-            return AqiCategoryText::tr("Unhealthy for Sensitive Groups");
-        case AqiCategory::Unhealthy:
-            return AqiCategoryText::tr("Unhealthy");
-        case AqiCategory::VeryUnhealthy:
-            return AqiCategoryText::tr("Very Unhealthy");
-        case AqiCategory::Hazardous:
-            return AqiCategoryText::tr("Hazardous");
-    }
-    return {};
-}
-
 QString aqi_category_abbreviation(AqiCategory category) {
     switch (category) {
         case AqiCategory::Good:
@@ -48,6 +30,6 @@ QString aqi_category_abbreviation(AqiCategory category) {
 }
 
 QString aqi_category_fitting(AqiCategory category, const QFontMetricsF& metrics, double width) {
-    const QString label = aqi_category_label(category);
+    const QString label = aqi_category_text(category);
     return metrics.horizontalAdvance(label) <= width ? label : aqi_category_abbreviation(category);
 }

@@ -10,7 +10,7 @@
 #include "airquality/printed_number.h"
 #include "viewer/aqi_category_text.h"
 #include "viewer/calendar_view.h"
-#include "viewer/shown_number.h"
+#include "airquality/shown_text.h"
 
 namespace {
 
@@ -220,5 +220,5 @@ QString calendar_day_text(const QDate& date, const CalendarDay* day, bool in_ran
     }
     const QString mean = shown_number(*day->mean, CONCENTRATION_DECIMALS);
     if (!day->category) return CalendarDayText::tr("%1, %2 µg/m³").arg(when, mean);
-    return CalendarDayText::tr("%1, %2 µg/m³, %3").arg(when, mean, aqi_category_label(*day->category));
+    return CalendarDayText::tr("%1, %2 µg/m³, %3").arg(when, mean, aqi_category_text(*day->category));
 }

@@ -9,7 +9,7 @@
 
 #include "airquality/printed_number.h"
 #include "viewer/aqi_category_text.h"
-#include "viewer/shown_number.h"
+#include "airquality/shown_text.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ std::array<std::vector<LegendItem>, 2> calendar_legend(std::span<const CalendarD
     for (int i = 0; i < 6; ++i) {
         const auto category = static_cast<AqiCategory>(i);
         // The short form too, where it differs: the cells too small for the name show it.
-        const QString name = aqi_category_label(category);
+        const QString name = aqi_category_text(category);
         const QString abbreviation = aqi_category_abbreviation(category);
         lines[0].push_back({aqi_category_colour(category), Qt::NoPen,
                             name == abbreviation

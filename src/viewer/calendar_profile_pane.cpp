@@ -79,7 +79,7 @@ void CalendarProfilePane::refresh_episodes() {
                                figures_->series(),
                                episodes_->threshold(),
                                offset_secs_,
-                               figures.note()};
+                               figures.shown_note()};
     std::vector<Episode> episodes;
     qint64 from = std::numeric_limits<qint64>::min();
     if (source == source_ && span) {

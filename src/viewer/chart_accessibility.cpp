@@ -10,10 +10,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "airquality/printed_number.h"
+#include "airquality/shown_text.h"
 #include "viewer/history.h"
 #include "viewer/profile_view.h"
-#include "viewer/shown_number.h"
 
 namespace {
 
@@ -25,16 +24,14 @@ QAccessibleInterface* chart_interface(const QString& /*class_name*/, QObject* ob
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
 }
 
-QString local_time(qint64 msecs) {
-    return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
+QString local_time(qint64 msecs) { return shown_date_time(QDateTime::fromMSecsSinceEpoch(msecs)); }
 
 // The texts' context for translators, as a widget's class is for its texts.
 class ChartDescription {
     Q_DECLARE_TR_FUNCTIONS(ChartDescription)
 };
 
-QString number(double value) { return printed(value, CONCENTRATION_DECIMALS); }
+QString number(double value) { return shown_concentration(value); }
 
 // The figures of one column over the periods (hours or days, `length` long) that overlap
 // [from, to].
@@ -138,7 +135,7 @@ QString air_quality_chart_description(ShowMode mode, SeriesSet set,
                   : period_figures(name, hours, column, 3'600'000, from_msecs, to_msecs));
         const std::optional<LatestNowCast>& latest = summary.of(pollutant).latest_nowcast;
         if (!latest) continue;
-        const QString category = latest->aqi ? aqi_category_name(latest->aqi->category) : QString();
+        const QString category = latest->aqi ? aqi_category_text(latest->aqi->category) : QString();
         nowcasts << ChartDescription::tr("%1 %2 µg/m³ (%3)")
                         .arg(pollutant_name(pollutant), number(latest->concentration), category);
     }

@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -62,14 +63,18 @@ std::optional<ExportFailure> run_colocation_export(const ViewerOptions& options,
     if (is_sensor_logs(given.reference_path)) {
         // Neither sensor is the truth: a correction would correct one of them towards the other.
         if (!given.correction_path.isEmpty()) {
-            return ExportFailure{QStringLiteral("--correction corrects one side only: leave it out "
-                                                "when the reference is a second sensor"),
-                                 2};
+            return ExportFailure{
+                QCoreApplication::translate("Export",
+                                            "--correction corrects one side only: leave it out "
+                                            "when the reference is a second sensor"),
+                2};
         }
         if (!given.save_correction_path.isEmpty()) {
-            return ExportFailure{QStringLiteral("--save-correction learns from a reference "
-                                                "monitor, not from a second sensor"),
-                                 2};
+            return ExportFailure{
+                QCoreApplication::translate("Export",
+                                            "--save-correction learns from a reference "
+                                            "monitor, not from a second sensor"),
+                2};
         }
     }
     const qint64 offset = model.offset_secs();
@@ -106,14 +111,18 @@ std::optional<ExportFailure> run_colocation_export(const ViewerOptions& options,
     if (!given.save_correction_path.isEmpty()) {
         const QString reference = QDir::toNativeSeparators(given.reference_path);
         if (!learned) {
-            return ExportFailure{
-                QStringLiteral("%1: no 24-hour pairs to fit a correction from").arg(reference), 2};
+            return ExportFailure{QCoreApplication::translate(
+                                     "Export", "%1: no 24-hour pairs to fit a correction from")
+                                     .arg(reference),
+                                 2};
         }
         if (const auto shortfall = correction_shortfall(*learned); shortfall && !given.force) {
-            return ExportFailure{QStringLiteral("%1: correction not saved: %2; --force saves it "
-                                                "anyway")
-                                     .arg(reference, *shortfall),
-                                 2};
+            return ExportFailure{
+                QCoreApplication::translate("Export",
+                                            "%1: correction not saved: %2; --force saves it "
+                                            "anyway")
+                    .arg(reference, *shortfall),
+                2};
         }
     }
     for (const QString& note : made.reference.notes) print_note(note);

@@ -1,5 +1,7 @@
 #include "viewer/colocation_options.h"
 
+#include <QCoreApplication>
+
 #include "colocation/reference_time.h"
 
 namespace {
@@ -26,44 +28,62 @@ std::optional<ColocationExport> colocation_export_from_name(const QString& name)
 QList<QCommandLineOption> colocation_command_line_options() {
     return {
         {REFERENCE,
-         QStringLiteral("With --as colocation or pairs: the reference to compare with, an OpenAQ "
-                        "archive file or another CSV (plain or .gz) of hourly, finer or daily "
-                        "values, or a folder of this program's logs from a second sensor. "
-                        "Without --export: the window opens with the co-location pane."),
+         QCoreApplication::translate(
+             "viewer",
+             "With --as colocation or pairs: the reference to compare with, an OpenAQ "
+             "archive file or another CSV (plain or .gz) of hourly, finer or daily "
+             "values, or a folder of this program's logs from a second sensor. "
+             "Without --export: the window opens with the co-location pane."),
          QStringLiteral("REF")},
         {REF_TIME,
-         QStringLiteral("The reference's time column (or DATE,TIME for two), where the header "
-                        "does not tell."),
+         QCoreApplication::translate(
+             "viewer",
+             "The reference's time column (or DATE,TIME for two), where the header "
+             "does not tell."),
          QStringLiteral("COLUMN")},
-        {REF_PM25, QStringLiteral("The reference's PM2.5 column."), QStringLiteral("COLUMN")},
-        {REF_PM10, QStringLiteral("The reference's PM10 column."), QStringLiteral("COLUMN")},
+        {REF_PM25, QCoreApplication::translate("viewer", "The reference's PM2.5 column."),
+         QStringLiteral("COLUMN")},
+        {REF_PM10, QCoreApplication::translate("viewer", "The reference's PM10 column."),
+         QStringLiteral("COLUMN")},
         {REF_ZONE,
-         QStringLiteral("The zone of reference times written without an offset: a name such as "
-                        "Europe/Berlin, or a fixed offset such as UTC+01:00 for a file kept in "
-                        "standard time all year (default: the local zone)."),
+         QCoreApplication::translate(
+             "viewer",
+             "The zone of reference times written without an offset: a name such as "
+             "Europe/Berlin, or a fixed offset such as UTC+01:00 for a file kept in "
+             "standard time all year (default: the local zone)."),
          QStringLiteral("ZONE")},
         {REF_STAMP,
-         QStringLiteral("Whether a reference time marks the start (default) or the end of the "
-                        "period it averages; OpenAQ's archive and a file with 24:00 times mark "
-                        "the end."),
+         QCoreApplication::translate(
+             "viewer",
+             "Whether a reference time marks the start (default) or the end of the "
+             "period it averages; OpenAQ's archive and a file with 24:00 times mark "
+             "the end."),
          QStringLiteral("start|end")},
         {REF_MIN,
-         QStringLiteral("The lowest reference value kept, in µg/m³ (default -10): small negative "
-                        "values are measurements; lower ones and codes such as -999 are skipped "
-                        "and counted."),
+         QCoreApplication::translate(
+             "viewer",
+             "The lowest reference value kept, in µg/m³ (default -10): small negative "
+             "values are measurements; lower ones and codes such as -999 are skipped "
+             "and counted."),
          QStringLiteral("VALUE")},
         {SAVE_CORRECTION,
-         QStringLiteral("With --as colocation or pairs: save the correction learned (24-hour "
-                        "fit) as a profile to FILE, e.g. ~/.config/quellaris/correction.json. "
-                        "Refused when a fit has fewer than 30 valid 24-hour pairs or an R² below "
-                        "0.70, and against a second sensor."),
+         QCoreApplication::translate(
+             "viewer",
+             "With --as colocation or pairs: save the correction learned (24-hour "
+             "fit) as a profile to FILE, e.g. ~/.config/quellaris/correction.json. "
+             "Refused when a fit has fewer than 30 valid 24-hour pairs or an R² below "
+             "0.70, and against a second sensor."),
          QStringLiteral("FILE")},
-        {FORCE, QStringLiteral("With --save-correction: save a fit with too few days or a weak "
-                               "R² all the same.")},
+        {FORCE, QCoreApplication::translate(
+                    "viewer",
+                    "With --save-correction: save a fit with too few days or a weak "
+                    "R² all the same.")},
         {CORRECTION,
-         QStringLiteral("Correct the sensor's hourly means with a saved profile, as "
-                        "(value - intercept) / slope, before every figure is made from them. Not "
-                        "with a second sensor as the reference."),
+         QCoreApplication::translate(
+             "viewer",
+             "Correct the sensor's hourly means with a saved profile, as "
+             "(value - intercept) / slope, before every figure is made from them. Not "
+             "with a second sensor as the reference."),
          QStringLiteral("FILE")},
     };
 }
@@ -80,7 +100,7 @@ std::optional<QString> read_colocation_options(const QCommandLineParser& parser,
     options.correction_path = parser.value(CORRECTION);
     options.force = parser.isSet(FORCE);
     if (options.force && options.save_correction_path.isEmpty()) {
-        return QStringLiteral("--force goes with --save-correction");
+        return QCoreApplication::translate("viewer", "--force goes with --save-correction");
     }
     if (parser.isSet(REF_STAMP)) {
         const QString marks = parser.value(REF_STAMP);
@@ -89,23 +109,27 @@ std::optional<QString> read_colocation_options(const QCommandLineParser& parser,
         } else if (marks == u"end") {
             options.reference.marks = StampMarks::End;
         } else {
-            return QStringLiteral("--ref-stamp: use start or end, not %1").arg(marks);
+            return QCoreApplication::translate("viewer", "--ref-stamp: use start or end, not %1")
+                .arg(marks);
         }
     }
     if (parser.isSet(REF_MIN)) {
         bool ok = false;
         const double minimum = parser.value(REF_MIN).toDouble(&ok);
         if (!ok || !(minimum <= 0)) {
-            return QStringLiteral("--ref-min: a number of µg/m³ at or below 0, not %1")
+            return QCoreApplication::translate("viewer",
+                                               "--ref-min: a number of µg/m³ at or below 0, not %1")
                 .arg(parser.value(REF_MIN));
         }
         options.reference.minimum = minimum;
     }
     if (!options.reference.zone.isEmpty() && !zone_from_name(options.reference.zone)) {
-        return QStringLiteral("--ref-zone: not a time zone: %1").arg(options.reference.zone);
+        return QCoreApplication::translate("viewer", "--ref-zone: not a time zone: %1")
+            .arg(options.reference.zone);
     }
     if (comparing && options.reference_path.isEmpty()) {
-        return QStringLiteral("--as colocation and --as pairs need --reference");
+        return QCoreApplication::translate("viewer",
+                                           "--as colocation and --as pairs need --reference");
     }
     if (!comparing) {
         // The window opens the co-location pane on a reference, but saves only by hand.
@@ -115,15 +139,19 @@ std::optional<QString> read_colocation_options(const QCommandLineParser& parser,
                                  REF_ZONE,  REF_STAMP, REF_MIN,  SAVE_CORRECTION};
         for (const QString& name : names) {
             if (parser.isSet(name)) {
-                return QStringLiteral("--%1 goes with --as colocation or --as pairs").arg(name);
+                return QCoreApplication::translate("viewer",
+                                                   "--%1 goes with --as colocation or --as pairs")
+                    .arg(name);
             }
         }
     }
     if (!figures && !window && !options.correction_path.isEmpty()) {
-        return QStringLiteral("--correction corrects hourly means: it goes with --export and --as");
+        return QCoreApplication::translate(
+            "viewer", "--correction corrects hourly means: it goes with --export and --as");
     }
     if (!options.save_correction_path.isEmpty() && !options.correction_path.isEmpty()) {
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "viewer",
             "--save-correction learns from the uncorrected sensor: leave out "
             "--correction");
     }

@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "airquality/air_quality_note.h"
 #include "airquality/period_sums.h"
+#include "airquality/shown_text.h"
 #include "logfile/log_messages.h"
 #include "viewer/air_quality_figures.h"
 #include "viewer/history_model.h"
@@ -31,9 +31,7 @@ const QColor REFERENCE_COLOUR(0x33, 0x33, 0x33);
 const QColor MET_COLOUR(0xd8, 0xf0, 0xd8);
 const QColor NOT_MET_COLOUR(0xf6, 0xd5, 0xd5);
 
-QString local_day(qint64 msecs) {
-    return QDateTime::fromMSecsSinceEpoch(msecs).date().toString(Qt::ISODate);
-}
+QString local_day(qint64 msecs) { return shown_date(QDateTime::fromMSecsSinceEpoch(msecs).date()); }
 
 // Step lines by hour, broken where an hour is missing.
 void add_steps(QCPGraph* graph, std::span<const TimedValue> values) {
@@ -50,7 +48,7 @@ void add_steps(QCPGraph* graph, std::span<const TimedValue> values) {
     graph->setData(x, y, true);
 }
 
-QString number(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString number(double value, int decimals) { return QLocale().toString(value, 'f', decimals); }
 
 }  // namespace
 
@@ -182,7 +180,7 @@ void ColocationPane::pair_in_background(
                 result = std::move(*error);
             } else {
                 result = colocation_figures(std::move(std::get<ReferenceSide>(side)), hours, series,
-                                            offset_secs, QString::fromUtf8(UNCORRECTED_NOTE));
+                                            offset_secs, uncorrected_note_shown());
             }
         }
         done_.submit([this, result = std::move(result)]() mutable {
@@ -222,13 +220,16 @@ void ColocationPane::show_figures(ColocationFigures figures) {
 
 QString ColocationPane::colocation_note_text(const Colocation& colocation,
                                              const QString& sensor_note) {
-    QString text = colocation.enough_days()
-                       ? tr("%1 valid 24-hour pairs").arg(colocation.pm25_days)
-                       : tr("Only %1 valid 24-hour pairs: EPA asks for at least %2 days of "
-                            "co-location, so these figures are indicative")
-                             .arg(colocation.pm25_days)
-                             .arg(EPA_MIN_DAYS);
-    text += tr("; the longest run %1 days in a row.").arg(colocation.pm25_longest_run_days);
+    const QLocale locale;
+    const QString run = locale.toString(colocation.pm25_longest_run_days);
+    QString text =
+        colocation.enough_days()
+            ? tr("%1 valid 24-hour pairs; the longest run of days in a row: %2.")
+                  .arg(locale.toString(colocation.pm25_days), run)
+            : tr("Only %Ln valid 24-hour pair(s): EPA asks for at least %1 days of co-location, "
+                 "so these figures are indicative; the longest run of days in a row: %2.",
+                 nullptr, static_cast<int>(colocation.pm25_days))
+                  .arg(locale.toString(EPA_MIN_DAYS), run);
     text += u' ';
     text += colocation.two_sensors
                 ? tr("Between two sensors only precision applies (SD ≤ 5 µg/m³ or CV ≤ 30 %): "
@@ -265,7 +266,7 @@ void ColocationPane::draw_series(Pollutant pollutant) {
         series_->xAxis->setRange(static_cast<double>(*colocation.from_msecs) / 1000.0,
                                  static_cast<double>(*colocation.to_msecs) / 1000.0);
     }
-    series_->yAxis->setLabel(pollutant_name(pollutant) + QStringLiteral(", µg/m³ (hourly means)"));
+    series_->yAxis->setLabel(tr("%1, µg/m³ (hourly means)").arg(pollutant_name(pollutant)));
     series_->replot();
 }
 
@@ -329,15 +330,17 @@ void ColocationPane::fill_table(Pollutant pollutant) {
     };
     const std::vector<Row> rows{
         {tr("Pairs"), tr("≥ 30 days"),
-         [](const FitMetrics& fit) { return QString::number(fit.pairs); },
+         [](const FitMetrics& fit) {
+             return QLocale().toString(static_cast<qlonglong>(fit.pairs));
+         },
          [](const TargetsMet&) { return std::optional<bool>(); }},
-        {tr("Slope"), QStringLiteral("1.0 ± 0.35"),
+        {tr("Slope"), tr("1.0 ± 0.35"),
          [](const FitMetrics& fit) { return number(fit.slope, SLOPE_DECIMALS); },
          [](const TargetsMet& met) { return std::optional<bool>(met.slope); }},
-        {tr("Intercept (µg/m³)"), QStringLiteral("−5 to 5"),
+        {tr("Intercept (µg/m³)"), tr("−5 to 5"),
          [](const FitMetrics& fit) { return number(fit.intercept, ERROR_DECIMALS); },
          [](const TargetsMet& met) { return std::optional<bool>(met.intercept); }},
-        {QStringLiteral("R²"), QStringLiteral("≥ 0.70"),
+        {QStringLiteral("R²"), tr("≥ 0.70"),
          [](const FitMetrics& fit) { return number(fit.r2, SLOPE_DECIMALS); },
          [](const TargetsMet& met) { return std::optional<bool>(met.r2); }},
         {tr("RMSE (µg/m³)"), tr("≤ 7, or NRMSE ≤ 30 %"),
@@ -358,17 +361,18 @@ void ColocationPane::fill_table(Pollutant pollutant) {
         const Row& row = rows[static_cast<std::size_t>(r)];
         table_->setVerticalHeaderItem(r, new QTableWidgetItem(row.name));
         for (const auto& [column, result] : {std::pair{0, hourly}, std::pair{1, daily}}) {
-            auto* item = new QTableWidgetItem(result == nullptr || !result->fit
-                                                  ? (result != nullptr && r == 0
-                                                         ? QString::number(result->pairs.size())
-                                                         : QStringLiteral("–"))
-                                                  : row.value(*result->fit));
+            auto* item = new QTableWidgetItem(
+                result == nullptr || !result->fit
+                    ? (result != nullptr && r == 0
+                           ? QLocale().toString(static_cast<qlonglong>(result->pairs.size()))
+                           : QStringLiteral("–"))
+                    : row.value(*result->fit));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (column == 1 && result != nullptr && result->targets) {
                 const std::optional<bool> met = row.met(*result->targets);
                 if (met) {
                     item->setBackground(*met ? MET_COLOUR : NOT_MET_COLOUR);
-                    item->setText(item->text() + (*met ? tr("  met") : tr("  not met")));
+                    item->setText((*met ? tr("%1  met") : tr("%1  not met")).arg(item->text()));
                 }
             }
             if (column == 1 && r == 0 && result != nullptr) {
@@ -410,7 +414,7 @@ void ColocationPane::save_correction_as() {
     if (path.isEmpty()) return;
     const std::optional<QString> error = save_correction(*figures_->learned, path);
     note_->setText(
-        error
-            ? *error
-            : tr("Saved %1: %2.").arg(QDir::toNativeSeparators(path), figures_->learned->label()));
+        error ? *error
+              : tr("Saved %1: %2.")
+                    .arg(QDir::toNativeSeparators(path), figures_->learned->shown_label()));
 }

@@ -1,5 +1,6 @@
 #include "viewer/csv_export.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "logfile/log_file_reader.h"
@@ -98,7 +99,7 @@ std::optional<QString> write_csv(QIODevice& out, const std::vector<CsvSource>& s
     buffer.reserve(CHUNK_BYTES + (CHUNK_BYTES >> 2));
     const auto flush = [&]() -> std::optional<QString> {
         if (const std::optional<QString> error = write_all(out, buffer)) {
-            return QStringLiteral("cannot write: %1").arg(*error);
+            return QCoreApplication::translate("Export", "cannot write: %1").arg(*error);
         }
         buffer.resize(0);
         return std::nullopt;

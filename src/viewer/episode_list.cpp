@@ -10,14 +10,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "airquality/air_quality_note.h"
-#include "airquality/printed_number.h"
+#include "airquality/shown_text.h"
 
 EpisodeList::EpisodeList(QWidget* parent)
     : QWidget(parent),
       threshold_(new QDoubleSpinBox),
       table_(new QTreeWidget),
-      note_(new QLabel(uncorrected_note())) {
+      note_(new QLabel(uncorrected_note_shown())) {
     threshold_->setRange(0, 1000);
     threshold_->setDecimals(1);
     threshold_->setSingleStep(5);
@@ -80,12 +79,10 @@ void EpisodeList::set_episodes(std::vector<Episode> episodes) {
     QList<QTreeWidgetItem*> items;
     for (std::size_t i = episodes_.size(); i-- > 0;) {
         const Episode& episode = episodes_[i];
-        auto* item = new QTreeWidgetItem({QDateTime::fromMSecsSinceEpoch(episode.start_msecs)
-                                              .toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                          QString::number(episode.minutes()),
-                                          printed(episode.peak, CONCENTRATION_DECIMALS),
-                                          printed(episode.mean, CONCENTRATION_DECIMALS),
-                                          printed(episode.exposure, CONCENTRATION_DECIMALS)});
+        auto* item = new QTreeWidgetItem(
+            {shown_date_time(QDateTime::fromMSecsSinceEpoch(episode.start_msecs)),
+             QLocale().toString(episode.minutes()), shown_concentration(episode.peak),
+             shown_concentration(episode.mean), shown_concentration(episode.exposure)});
         item->setData(0, Qt::UserRole, static_cast<qlonglong>(i));
         for (int column = 1; column < 5; ++column) item->setTextAlignment(column, Qt::AlignRight);
         items << item;

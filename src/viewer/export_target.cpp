@@ -1,5 +1,6 @@
 #include "viewer/export_target.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,7 +38,7 @@ QIODevice* ExportTarget::open() {
 }
 
 QString ExportTarget::error() const {
-    return export_error(path_, QStringLiteral("cannot write: %1")
+    return export_error(path_, QCoreApplication::translate("Export", "cannot write: %1")
                                    .arg(direct_ ? file_.errorString() : save_.errorString()));
 }
 
@@ -47,7 +48,8 @@ std::optional<QString> ExportTarget::commit() {
         const QString reason = file_.errorString();
         file_.close();
         if (written) return std::nullopt;
-        return export_error(path_, QStringLiteral("cannot write: %1").arg(reason));
+        return export_error(path_,
+                            QCoreApplication::translate("Export", "cannot write: %1").arg(reason));
     }
     // QSaveFile remembers a failed write and then refuses to commit.
     const bool failed_write = save_.error() != QFileDevice::NoError;
@@ -55,7 +57,8 @@ std::optional<QString> ExportTarget::commit() {
     if (failed_write) {
         save_.cancelWriting();
         save_.commit();
-        return export_error(path_, QStringLiteral("cannot write: %1").arg(reason));
+        return export_error(path_,
+                            QCoreApplication::translate("Export", "cannot write: %1").arg(reason));
     }
     if (!save_.commit()) return error();
     return std::nullopt;

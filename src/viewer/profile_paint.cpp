@@ -1,5 +1,6 @@
 #include "viewer/profile_paint.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainterPath>
@@ -19,9 +20,10 @@ std::vector<std::optional<double>> values_of(std::span<const ProfileBin> bins, P
     return values;
 }
 
-QString unit_title(const QString& what, Pollutant pollutant) {
-    return QStringLiteral("%1 by %2 (µg/m³)").arg(pollutant_name(pollutant), what);
-}
+// The translators' context of the profiles' texts.
+struct Profiles {
+    Q_DECLARE_TR_FUNCTIONS(Profiles)
+};
 
 // A step of 1, 2 or 5 × 10ⁿ giving about five ticks up to `top`.
 double tick_step(double top) {
@@ -44,18 +46,19 @@ QFont font_of(const QFont& base, double pixels) {
 ProfilePlot hour_of_day_plot(std::span<const ProfileBin> all, std::span<const ProfileBin> weekdays,
                              std::span<const ProfileBin> weekends, Pollutant pollutant) {
     ProfilePlot plot;
-    plot.title = unit_title(QStringLiteral("hour of day on the local clock"), pollutant);
+    plot.title =
+        Profiles::tr("%1 by hour of day on the local clock (µg/m³)").arg(pollutant_name(pollutant));
     for (int hour = 0; hour < static_cast<int>(all.size()); ++hour) {
         plot.group_labels << (hour % 3 == 0 ? QString::number(hour) : QString());
     }
     plot.band_low = values_of(all, pollutant, &ProfileStats::p25);
     plot.band_high = values_of(all, pollutant, &ProfileStats::p75);
-    plot.lines.push_back({QStringLiteral("all days (band: 25–75 %)"),
+    plot.lines.push_back({Profiles::tr("all days (band: 25–75 %)"),
                           values_of(all, pollutant, &ProfileStats::mean), QPen(MEAN, 2)});
-    plot.lines.push_back({QStringLiteral("weekdays"),
+    plot.lines.push_back({Profiles::tr("weekdays"),
                           values_of(weekdays, pollutant, &ProfileStats::mean),
                           QPen(QColor(40, 40, 40), 1.5, Qt::DashLine)});
-    plot.lines.push_back({QStringLiteral("weekends"),
+    plot.lines.push_back({Profiles::tr("weekends"),
                           values_of(weekends, pollutant, &ProfileStats::mean),
                           QPen(QColor(220, 90, 20), 1.5, Qt::DotLine)});
     return plot;
@@ -63,14 +66,14 @@ ProfilePlot hour_of_day_plot(std::span<const ProfileBin> all, std::span<const Pr
 
 ProfilePlot weekday_plot(std::span<const ProfileBin> weekdays, Pollutant pollutant) {
     ProfilePlot plot;
-    plot.title = unit_title(QStringLiteral("day of week"), pollutant);
+    plot.title = Profiles::tr("%1 by day of week (µg/m³)").arg(pollutant_name(pollutant));
     const QLocale locale;
     for (int day = 1; day <= static_cast<int>(weekdays.size()); ++day) {
         plot.group_labels << locale.dayName(day, QLocale::ShortFormat);
     }
     plot.band_low = values_of(weekdays, pollutant, &ProfileStats::p25);
     plot.band_high = values_of(weekdays, pollutant, &ProfileStats::p75);
-    plot.lines.push_back({QStringLiteral("mean (band: 25–75 %)"),
+    plot.lines.push_back({Profiles::tr("mean (band: 25–75 %)"),
                           values_of(weekdays, pollutant, &ProfileStats::mean), QPen(MEAN, 2)});
     return plot;
 }
@@ -110,7 +113,7 @@ void paint_profile(QPainter& painter, const QRectF& area, const ProfilePlot& plo
         painter.drawLine(QPointF(chart.left(), y), QPointF(chart.right(), y));
         painter.setPen(QColor(70, 70, 70));
         painter.drawText(QRectF(area.left(), y - text, text * 3.2, 2 * text),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(tick));
+                         Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(tick));
     }
     painter.setPen(QPen(QColor(120, 120, 120), 0));
     painter.drawRect(chart);

@@ -1,16 +1,16 @@
 #include "viewer/report_page.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTimeZone>
 
-#include "airquality/air_quality_note.h"
 #include "airquality/air_quality_report.h"
-#include "airquality/printed_number.h"
-#include "airquality/standard_time_text.h"
+#include "airquality/shown_text.h"
 #include "airquality/who_guidelines.h"
 #include "viewer/air_quality_figures.h"
 #include "viewer/calendar_paint.h"
@@ -22,11 +22,36 @@ namespace {
 
 constexpr std::size_t EPISODES_SHOWN = 5;
 
-QString one_place(double value) { return printed(value, CONCENTRATION_DECIMALS); }
+// The page is for people: it is written in the window's language and locale.
+struct ReportText {
+    Q_DECLARE_TR_FUNCTIONS(ReportText)
+};
 
-QString local_text(qint64 msecs) {
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(msecs),
-                              QStringLiteral("yyyy-MM-dd HH:mm"));
+QString one_place(double value) { return shown_concentration(value); }
+
+QString local_text(qint64 msecs) { return shown_date_time(QDateTime::fromMSecsSinceEpoch(msecs)); }
+
+QString annual_line(const PollutantSummary& pm) {
+    const QString mean = one_place(*pm.mean_of_valid_days);
+    const QString level = QLocale().toString(pm.annual_guideline);
+    if (is_above_annual_guideline(Pollutant::Pm2_5, *pm.mean_of_valid_days)) {
+        return (pm.annual_indicative
+                    ? ReportText::tr(
+                          "Mean of the valid days: %1 µg/m³, above WHO's annual level of %2 "
+                          "µg/m³ (indicative: less than 75 % of a year)")
+                    : ReportText::tr(
+                          "Mean of the valid days: %1 µg/m³, above WHO's annual level of %2 "
+                          "µg/m³"))
+            .arg(mean, level);
+    }
+    return (pm.annual_indicative
+                ? ReportText::tr(
+                      "Mean of the valid days: %1 µg/m³, within WHO's annual level of %2 "
+                      "µg/m³ (indicative: less than 75 % of a year)")
+                : ReportText::tr(
+                      "Mean of the valid days: %1 µg/m³, within WHO's annual level of %2 "
+                      "µg/m³"))
+        .arg(mean, level);
 }
 
 QFont font_of(const QFont& base, double pixels, bool bold = false) {
@@ -64,7 +89,7 @@ ReportPage make_report_page(const History& history, const AirQualityFigures& fig
                          EPISODES_SHOWN);
     // Episodes are found in corrected 10-minute means as the hours are corrected: one note
     // holds for every figure.
-    page.note = figures.note();
+    page.shown_note = figures.shown_note();
     page.corrected = figures.correction().has_value();
     return page;
 }
@@ -80,39 +105,34 @@ QString default_report_title(const History& history) {
 QStringList report_headlines(const ReportPage& page) {
     const PollutantSummary& pm = page.pm2_5;
     QStringList lines;
-    lines << QStringLiteral("Valid days: %1 (a day counts with 18 valid hours or more)")
-                 .arg(valid_days_text(pm, page.days_without_rows));
-    lines << QStringLiteral("Time without rows: %1").arg(without_rows_text(page.without_rows));
-    if (pm.mean_of_valid_days) {
-        const QString mean = one_place(*pm.mean_of_valid_days);
-        const bool above = is_above_annual_guideline(Pollutant::Pm2_5, *pm.mean_of_valid_days);
-        lines << QStringLiteral(
-                     "Mean of the valid days: %1 µg/m³, %2 WHO's annual level of %3 µg/m³%4")
-                     .arg(mean, above ? QStringLiteral("above") : QStringLiteral("within"))
-                     .arg(pm.annual_guideline)
-                     .arg(pm.annual_indicative ? QStringLiteral(" (indicative: less than 75 % "
-                                                                "of a year)")
-                                               : QString());
-    }
-    lines << QStringLiteral(
-                 "Exceedance days (daily mean above WHO's 24-hour level of %1 µg/m³): "
-                 "%2")
-                 .arg(who_daily_guideline(Pollutant::Pm2_5))
-                 .arg(pm.exceedance_days);
-    lines << QString::fromUtf8(WHO_DAILY_ALLOWANCE) + u'.';
+    const QLocale locale;
+    lines << ReportText::tr("Valid days: %1 (a day counts with 18 valid hours or more)")
+                 .arg(valid_days_shown(pm, page.days_without_rows));
+    lines << ReportText::tr("Time without rows: %1").arg(without_rows_shown(page.without_rows));
+    if (pm.mean_of_valid_days) lines << annual_line(pm);
+    lines << ReportText::tr(
+                 "Exceedance days (daily mean above WHO's 24-hour level of %1 µg/m³): %2")
+                 .arg(locale.toString(who_daily_guideline(Pollutant::Pm2_5)),
+                      locale.toString(pm.exceedance_days));
+    lines << ReportText::tr(
+        "WHO's 24-hour guideline allows 3–4 exceedance days a year (99th "
+        "percentile).");
     if (pm.highest_daily_mean) {
-        lines << QStringLiteral("Worst day: %1, %2 µg/m³")
-                     .arg(standard_date_text(pm.highest_day_start_msecs, page.offset_secs),
-                          one_place(*pm.highest_daily_mean));
+        const QDate day =
+            QDateTime::fromMSecsSinceEpoch(pm.highest_day_start_msecs,
+                                           QTimeZone(static_cast<int>(page.offset_secs)))
+                .date();
+        lines << ReportText::tr("Worst day: %1, %2 µg/m³")
+                     .arg(shown_date(day), one_place(*pm.highest_daily_mean));
     }
     const std::array<int, 6> counts = days_per_category(page.days);
     QStringList per_category;
     for (int i = 0; i < 6; ++i) {
-        per_category << QStringLiteral("%1 %2")
-                            .arg(aqi_category_name(static_cast<AqiCategory>(i)))
-                            .arg(counts[i]);
+        per_category << ReportText::tr("%1 %2").arg(aqi_category_text(static_cast<AqiCategory>(i)),
+                                                    locale.toString(counts[i]));
     }
-    lines << QStringLiteral("Days per AQI category: ") + per_category.join(QStringLiteral(", "));
+    lines
+        << ReportText::tr("Days per AQI category: %1").arg(per_category.join(ReportText::tr(", ")));
     return lines;
 }
 
@@ -126,7 +146,7 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
     writer.setPageSize(report_page_size());
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Air quality report: %1").arg(page.place));
+    writer.setTitle(ReportText::tr("Air quality report: %1").arg(page.place));
     writer.setCreator(QStringLiteral("quellaris-viewer"));
     QPainter painter;
     if (!painter.begin(&writer)) return false;
@@ -139,13 +159,13 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
     painter.setFont(font_of(base, line * 1.5, true));
     painter.drawText(
         QRectF(whole.left(), y, whole.width(), line * 2), Qt::AlignLeft,
-        QStringLiteral("Air quality report: PM2.5 (%1)")
+        ReportText::tr("Air quality report: PM2.5 (%1)")
             .arg(page.set == SeriesSet::Atm ? QStringLiteral("ATM") : QStringLiteral("STD")));
     y += line * 2.2;
     painter.setFont(font_of(base, line * 0.8));
     // A long name gives way to the period.
     const QString period =
-        QStringLiteral(" · %1 to %2").arg(local_text(page.from_msecs), local_text(page.to_msecs));
+        ReportText::tr(" · %1 to %2").arg(local_text(page.from_msecs), local_text(page.to_msecs));
     const QString place = painter.fontMetrics().elidedText(
         page.place, Qt::ElideRight,
         static_cast<int>(whole.width()) - painter.fontMetrics().horizontalAdvance(period));
@@ -172,16 +192,19 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
     painter.setFont(font_of(base, line * 0.9, true));
     painter.drawText(
         QRectF(whole.left(), y, whole.width(), line * 1.2), Qt::AlignLeft,
-        QStringLiteral("Largest episodes (10-minute means of %1 PM2.5 at or above %2 "
-                       "µg/m³)")
-            .arg(page.corrected ? QStringLiteral("corrected") : QStringLiteral("uncorrected"),
-                 one_place(page.threshold)));
+        (page.corrected
+             ? ReportText::tr("Largest episodes (10-minute means of corrected PM2.5 at or above %1 "
+                              "µg/m³)")
+             : ReportText::tr(
+                   "Largest episodes (10-minute means of uncorrected PM2.5 at or above %1 "
+                   "µg/m³)"))
+            .arg(one_place(page.threshold)));
     y += line * 1.4;
     painter.setFont(font_of(base, line * 0.75));
     const std::array<double, 5> columns{0, 0.3, 0.45, 0.6, 0.75};
-    const QStringList heads{QStringLiteral("start"), QStringLiteral("minutes"),
-                            QStringLiteral("peak µg/m³"), QStringLiteral("mean µg/m³"),
-                            QStringLiteral("exposure µg/m³·h")};
+    const QStringList heads{ReportText::tr("start"), ReportText::tr("minutes"),
+                            ReportText::tr("peak µg/m³"), ReportText::tr("mean µg/m³"),
+                            ReportText::tr("exposure µg/m³·h")};
     const auto row = [&](const QStringList& cells) {
         for (int i = 0; i < cells.size(); ++i) {
             painter.drawText(
@@ -191,9 +214,9 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
         y += line;
     };
     row(heads);
-    if (page.largest_episodes.empty()) row({QStringLiteral("none")});
+    if (page.largest_episodes.empty()) row({ReportText::tr("none")});
     for (const Episode& episode : page.largest_episodes) {
-        row({local_text(episode.start_msecs), QString::number(episode.minutes()),
+        row({local_text(episode.start_msecs), QLocale().toString(episode.minutes()),
              one_place(episode.peak), one_place(episode.mean), one_place(episode.exposure)});
     }
 
@@ -201,8 +224,8 @@ bool write_report_pdf(QIODevice& out, const ReportPage& page) {
     painter.drawText(
         QRectF(whole.left(), whole.bottom() - line * 2.4, whole.width(), line * 2.4),
         Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
-        QStringLiteral("Note: %1. Days and the headline figures in local standard time; the "
+        ReportText::tr("Note: %1. Days and the headline figures in local standard time; the "
                        "hour-of-day profile and episode times by the local clock.")
-            .arg(page.note));
+            .arg(page.shown_note));
     return painter.end();
 }

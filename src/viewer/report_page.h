@@ -30,7 +30,7 @@ struct ReportPage {
     std::vector<ProfileBin> hours_weekends;
     double threshold = DEFAULT_EPISODE_THRESHOLD;
     std::vector<Episode> largest_episodes;  // by exposure, oldest first
-    QString note;
+    QString shown_note;                     // what the values are, as the page words it
     bool corrected = false;  // every figure, the episodes too, is of corrected values
 };
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "airquality/printed_number.h"
+#include "airquality/shown_text.h"
 
 namespace {
 enum Column { NAME, MIN, MEAN, MAX, COLUMN_COUNT };
@@ -12,7 +12,7 @@ const QString NONE = QStringLiteral("–");
 }  // namespace
 
 QString summary_number(const SeriesSummary& summary, double value) {
-    return summary.count == 0 ? NONE : printed(value, CONCENTRATION_DECIMALS);
+    return summary.count == 0 ? NONE : shown_concentration(value);
 }
 
 SummaryTable::SummaryTable(QWidget* parent) : QTableWidget(SERIES_COUNT, COLUMN_COUNT, parent) {

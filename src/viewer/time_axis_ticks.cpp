@@ -1,6 +1,7 @@
 #include "viewer/time_axis_ticks.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -56,11 +57,6 @@ constexpr std::array STEPS{
     Step{Unit::Month, 3, 3 * MONTH_SECS},
     Step{Unit::Month, 6, 6 * MONTH_SECS},
 };
-
-const std::array<QString, 12> MONTH_NAMES{
-    QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
-    QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
-    QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
 
 Step step_for(double span_secs, int max_ticks) {
     for (const Step& step : STEPS) {
@@ -164,7 +160,10 @@ QString clock_text(qint64 secs_of_day, bool with_seconds) {
     return text;
 }
 
-QString month_name(const QDate& date) { return MONTH_NAMES[date.month() - 1]; }
+// The locale's short name: "Feb", in German "Feb", "Mär". The C locale's are English.
+QString month_name(const QDate& date) {
+    return QLocale().standaloneMonthName(date.month(), QLocale::ShortFormat);
+}
 
 // The label of a tick given the tick before it: the step's own unit, and below it what the
 // ticks belong to, at the first tick and where that changes (with the year where that changes).

@@ -1,5 +1,6 @@
 #include "viewer/view_export.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <cmath>
 
@@ -31,7 +32,8 @@ std::optional<QString> export_view(LogChart& chart, const History& history, cons
                                    QSize size) {
     const std::optional<ExportFormat> format = export_format_for(path);
     if (!format) {
-        return export_error(path, QStringLiteral("unknown export format (use .png, .svg or .csv)"));
+        return export_error(path, QCoreApplication::translate(
+                                      "Export", "unknown export format (use .png, .svg or .csv)"));
     }
     if (*format == ExportFormat::Csv) {
         const QCPRange range = chart.time_range();
@@ -48,11 +50,11 @@ std::optional<QString> export_view(LogChart& chart, const History& history, cons
         // A failed write says why; a drawing that failed on its own has no reason of the device.
         const QString reason = device->errorString();
         target.cancel();
-        return export_error(path,
-                            QStringLiteral("cannot write: %1")
-                                .arg(reason.isEmpty() || reason == QLatin1String("Unknown error")
-                                         ? QStringLiteral("the drawing failed")
-                                         : reason));
+        return export_error(
+            path, QCoreApplication::translate("Export", "cannot write: %1")
+                      .arg(reason.isEmpty() || reason == QLatin1String("Unknown error")
+                               ? QCoreApplication::translate("Export", "the drawing failed")
+                               : reason));
     }
     return target.commit();
 }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "colocation/correction_profile.h"
+#include "i18n/translations.h"
 #include "logfile/log_folder.h"
 #include "logfile/log_messages.h"
 #include "viewer/history_model.h"
@@ -17,6 +18,12 @@
 #include "viewer/viewer_window.h"
 
 namespace {
+
+QString no_recordings_message(const QString& folder) {
+    return QCoreApplication::translate("viewer",
+                                       "%1: no recordings (pm_log_*.txt) with rows in this folder")
+        .arg(QDir::toNativeSeparators(folder));
+}
 
 void print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -40,12 +47,9 @@ std::optional<ExportFailure> run_csv_export(const ViewerOptions& options) {
     const CsvFiles files = csv_sources_of_files(paths, !input.isDir());
     if (files.error) return ExportFailure{*files.error, 2};
     if (files.sources.empty()) {
-        return ExportFailure{
-            input.isDir()
-                ? QStringLiteral("%1: no recordings (pm_log_*.txt) with rows in this folder")
-                      .arg(QDir::toNativeSeparators(options.log_path))
-                : log_empty_message(options.log_path),
-            2};
+        return ExportFailure{input.isDir() ? no_recordings_message(options.log_path)
+                                           : log_empty_message(options.log_path),
+                             2};
     }
     const qint64 from = options.from ? static_cast<qint64>(std::floor(*options.from * 1000.0))
                                      : std::numeric_limits<qint64>::min();
@@ -76,18 +80,15 @@ std::optional<ExportFailure> load_for_export(HistoryModel& model, const QString&
     if (failure) return ExportFailure{*failure, 2};
     if (!model.history().span()) {
         return ExportFailure{
-            model.is_folder()
-                ? QStringLiteral("%1: no recordings (pm_log_*.txt) with rows in this folder")
-                      .arg(QDir::toNativeSeparators(path))
-                : log_empty_message(path),
-            2};
+            model.is_folder() ? no_recordings_message(path) : log_empty_message(path), 2};
     }
     return std::nullopt;
 }
 
 std::optional<ExportFailure> run_export(const ViewerOptions& options) {
     if (!options.export_as && !options.colocation_as && !export_format_for(options.export_path)) {
-        return ExportFailure{QStringLiteral("%1: unknown export format (use .png, .svg or .csv)")
+        return ExportFailure{QCoreApplication::translate(
+                                 "viewer", "%1: unknown export format (use .png, .svg or .csv)")
                                  .arg(QDir::toNativeSeparators(options.export_path)),
                              2};
     }
@@ -182,6 +183,7 @@ int viewer_main(int argc, char** argv, const QString& version) {
     {
         QCoreApplication probe(argc, argv);
         name_application(version);
+        install_translations(probe);
         command = parse_viewer_command_line(QCoreApplication::arguments());
     }
     if (!command.options) {
@@ -196,6 +198,7 @@ int viewer_main(int argc, char** argv, const QString& version) {
     if (options.export_path.isEmpty()) {
         QApplication app(argc, argv);
         name_application(version);
+        install_translations(app);
         return run_window(options);
     }
 
@@ -203,6 +206,7 @@ int viewer_main(int argc, char** argv, const QString& version) {
     qInstallMessageHandler(drop_qt_messages);
     QApplication app(argc, argv);
     name_application(version);
+    install_translations(app);
     const std::optional<ExportFailure> failure = run_export(options);
     if (!failure) return 0;
     print(stderr, QStringLiteral("quellaris-viewer: %1\n").arg(failure->message));

@@ -31,49 +31,63 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption export_option(
         QStringLiteral("export"),
-        QStringLiteral("Write the view of LOG (a log or a folder of them) to OUT and exit; the "
-                       "ending of OUT (.png, .svg or .csv) chooses the format."),
+        QCoreApplication::translate(
+            "viewer",
+            "Write the view of LOG (a log or a folder of them) to OUT and exit; the "
+            "ending of OUT (.png, .svg or .csv) chooses the format."),
         QStringLiteral("OUT"));
     const QCommandLineOption from_option(
         QStringLiteral("from"),
-        QStringLiteral("Start of the time range to export, local time, e.g. 2026-12-16T08:00:00."),
+        QCoreApplication::translate(
+            "viewer", "Start of the time range to export, local time, e.g. 2026-12-16T08:00:00."),
         QStringLiteral("T"));
     const QCommandLineOption to_option(
-        QStringLiteral("to"), QStringLiteral("End of the time range to export, local time."),
+        QStringLiteral("to"),
+        QCoreApplication::translate("viewer", "End of the time range to export, local time."),
         QStringLiteral("T"));
     const QCommandLineOption as_option(
         QStringLiteral("as"),
-        QStringLiteral("Export air-quality figures instead: hourly (CSV of hourly means, NowCast "
-                       "and AQI), daily (CSV of daily means, AQI and WHO 24-hour exceedances) or "
-                       "report (JSON summary with sensor health); profile (CSV of hour-of-day means "
-                       "and quartiles), weekly (the same per weekday), episodes (CSV of the times "
-                       "PM2.5 was high) or pdf (a one-page report). With --reference: colocation "
-                       "(JSON of EPA's metrics against the reference) or pairs (CSV of the hourly "
-                       "pairs)."),
+        QCoreApplication::translate(
+            "viewer",
+            "Export air-quality figures instead: hourly (CSV of hourly means, NowCast "
+            "and AQI), daily (CSV of daily means, AQI and WHO 24-hour exceedances) or "
+            "report (JSON summary with sensor health); profile (CSV of hour-of-day means "
+            "and quartiles), weekly (the same per weekday), episodes (CSV of the times "
+            "PM2.5 was high) or pdf (a one-page report). With --reference: colocation "
+            "(JSON of EPA's metrics against the reference) or pairs (CSV of the hourly "
+            "pairs)."),
         QStringLiteral("hourly|daily|report|profile|weekly|episodes|pdf|colocation|pairs"));
     const QCommandLineOption threshold_option(
         QStringLiteral("threshold"),
-        QStringLiteral("With --as episodes or pdf: the PM2.5 level in µg/m³ an episode's "
-                       "10-minute means lie above (default 35.5)."),
+        QCoreApplication::translate(
+            "viewer",
+            "With --as episodes or pdf: the PM2.5 level in µg/m³ an episode's "
+            "10-minute means lie above (default 35.5)."),
         QStringLiteral("X"));
     const QCommandLineOption title_option(
         QStringLiteral("title"),
-        QStringLiteral("The place the PDF report names, e.g. \"Kitchen, 5 Main Street\" "
-                       "(default: the name of the folder of the recordings, never its path): "
-                       "with --as pdf, or for File ▸ Save report… in the window."),
+        QCoreApplication::translate(
+            "viewer",
+            "The place the PDF report names, e.g. \"Kitchen, 5 Main Street\" "
+            "(default: the name of the folder of the recordings, never its path): "
+            "with --as pdf, or for File ▸ Save report… in the window."),
         QStringLiteral("TEXT"));
     const QCommandLineOption series_option(
         QStringLiteral("series"),
-        QStringLiteral("The series NowCast, AQI and the guidelines are read from: atm (ambient, "
-                       "the default) or std."),
+        QCoreApplication::translate(
+            "viewer",
+            "The series NowCast, AQI and the guidelines are read from: atm (ambient, "
+            "the default) or std."),
         QStringLiteral("atm|std"));
     parser.addOptions({export_option, from_option, to_option, as_option, series_option,
                        threshold_option, title_option});
     parser.addOptions(colocation_command_line_options());
     parser.addPositionalArgument(
         QStringLiteral("LOG"),
-        QStringLiteral("The log file (pm_log_*.txt) or the folder of recordings to show. Without "
-                       "it, the recordings in ~/Desktop."),
+        QCoreApplication::translate(
+            "viewer",
+            "The log file (pm_log_*.txt) or the folder of recordings to show. Without "
+            "it, the recordings in ~/Desktop."),
         QStringLiteral("[LOG]"));
 
     CommandLineOutcome outcome;
@@ -96,7 +110,8 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         return outcome;
     }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) return fail(QStringLiteral("only one LOG can be given"));
+    if (positional.size() > 1)
+        return fail(QCoreApplication::translate("viewer", "only one LOG can be given"));
 
     ViewerOptions options;
     options.log_path = positional.value(0);
@@ -106,7 +121,7 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         if (!parser.isSet(*option)) continue;
         *target = parse_time_argument(parser.value(*option));
         if (!*target) {
-            return fail(QStringLiteral("--%1: not a date and time: %2")
+            return fail(QCoreApplication::translate("viewer", "--%1: not a date and time: %2")
                             .arg(option->names().first(), parser.value(*option)));
         }
     }
@@ -116,11 +131,14 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
             options.colocation_as = colocation_export_from_name(parser.value(as_option));
         }
         if (!options.export_as && !options.colocation_as) {
-            return fail(QStringLiteral("--as: use hourly, daily, report, profile, weekly, "
-                                       "episodes, pdf, colocation or pairs, not %1")
-                            .arg(parser.value(as_option)));
+            return fail(
+                QCoreApplication::translate("viewer",
+                                            "--as: use hourly, daily, report, profile, weekly, "
+                                            "episodes, pdf, colocation or pairs, not %1")
+                    .arg(parser.value(as_option)));
         }
-        if (options.export_path.isEmpty()) return fail(QStringLiteral("--as goes with --export"));
+        if (options.export_path.isEmpty())
+            return fail(QCoreApplication::translate("viewer", "--as goes with --export"));
     }
     if (const auto error =
             read_colocation_options(parser, options.colocation_as.has_value(),
@@ -132,37 +150,40 @@ CommandLineOutcome parse_viewer_command_line(const QStringList& arguments) {
         bool number = false;
         options.threshold = parser.value(threshold_option).toDouble(&number);
         if (!number || !std::isfinite(options.threshold) || options.threshold < 0) {
-            return fail(QStringLiteral("--threshold: not a concentration in µg/m³: %1")
+            return fail(QCoreApplication::translate("viewer",
+                                                    "--threshold: not a concentration in µg/m³: %1")
                             .arg(parser.value(threshold_option)));
         }
         if (options.export_as != AirQualityExport::Episodes &&
             options.export_as != AirQualityExport::Pdf) {
-            return fail(QStringLiteral("--threshold goes with --as episodes or --as pdf"));
+            return fail(QCoreApplication::translate(
+                "viewer", "--threshold goes with --as episodes or --as pdf"));
         }
     }
     if (parser.isSet(title_option)) {
         options.report_title = parser.value(title_option).simplified();
-        if (options.report_title.isEmpty()) return fail(QStringLiteral("--title: no text"));
+        if (options.report_title.isEmpty())
+            return fail(QCoreApplication::translate("viewer", "--title: no text"));
         if (!options.export_path.isEmpty() && options.export_as != AirQualityExport::Pdf) {
-            return fail(QStringLiteral("--title goes with --as pdf"));
+            return fail(QCoreApplication::translate("viewer", "--title goes with --as pdf"));
         }
     }
     if (parser.isSet(series_option)) {
         const std::optional<SeriesSet> series = series_set_from_name(parser.value(series_option));
         if (!series) {
-            return fail(QStringLiteral("--series: use atm or std, not %1")
+            return fail(QCoreApplication::translate("viewer", "--series: use atm or std, not %1")
                             .arg(parser.value(series_option)));
         }
         options.series = *series;
     }
     if (options.export_path.isEmpty() && (options.from || options.to)) {
-        return fail(QStringLiteral("--from and --to go with --export"));
+        return fail(QCoreApplication::translate("viewer", "--from and --to go with --export"));
     }
     if (!options.export_path.isEmpty() && options.log_path.isEmpty()) {
-        return fail(QStringLiteral("--export needs a LOG file or folder"));
+        return fail(QCoreApplication::translate("viewer", "--export needs a LOG file or folder"));
     }
     if (options.from && options.to && *options.from > *options.to) {
-        return fail(QStringLiteral("--from is later than --to"));
+        return fail(QCoreApplication::translate("viewer", "--from is later than --to"));
     }
     outcome.options = options;
     return outcome;

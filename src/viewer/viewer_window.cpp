@@ -391,18 +391,16 @@ void ViewerWindow::update_status() {
     const History& history = model_->history();
     const qint64 rows = history.rows();
     QStringList parts;
-    parts << (rows == 1 ? tr("1 row") : tr("%1 rows").arg(rows));
+    // Counts past 2^31 rows would take decades at one row a second.
+    parts << tr("%Ln row(s)", nullptr, static_cast<int>(rows));
     if (model_->is_folder()) {
-        const auto count = static_cast<int>(history.recordings().size());
-        parts << (count == 1 ? tr("1 recording") : tr("%1 recordings").arg(count));
+        parts << tr("%Ln recording(s)", nullptr, static_cast<int>(history.recordings().size()));
     }
-    const qint64 skipped = history.skipped_rows();
-    if (skipped > 0) {
-        parts << (skipped == 1 ? tr("1 row skipped") : tr("%1 rows skipped").arg(skipped));
+    if (const qint64 skipped = history.skipped_rows(); skipped > 0) {
+        parts << tr("%Ln row(s) skipped", nullptr, static_cast<int>(skipped));
     }
-    const auto files = static_cast<int>(model_->skipped_files().size());
-    if (files > 0) {
-        parts << (files == 1 ? tr("1 file is not a log") : tr("%1 files are not logs").arg(files));
+    if (const auto files = static_cast<int>(model_->skipped_files().size()); files > 0) {
+        parts << tr("%Ln file(s) not a log", nullptr, files);
     }
     const QStringList overlapping = history.overlapping_names();
     if (!overlapping.isEmpty()) {
@@ -502,5 +500,5 @@ void ViewerWindow::load_correction_profile(const QString& path) {
         return;
     }
     air_quality_->set_correction(std::get<CorrectionProfile>(loaded));
-    statusBar()->showMessage(std::get<CorrectionProfile>(loaded).label(), 8000);
+    statusBar()->showMessage(std::get<CorrectionProfile>(loaded).shown_label(), 8000);
 }

@@ -18,6 +18,7 @@
 #include "airquality/nowcast.h"
 #include "airquality/printed_number.h"
 #include "airquality/standard_time_text.h"
+#include "i18n/translations.h"
 #include "logfile/log_row.h"
 #include "mqtt/mosquitto_broker.h"
 #include "mqtt/mqtt_subscriber.h"
@@ -112,6 +113,8 @@ QString FiguresCrossCheckTest::export_to(const QString& name, const QString& kin
 
 void FiguresCrossCheckTest::initTestCase() {
     QVERIFY(!qgetenv("TZ").isEmpty());
+    // The summary's English plural forms, as the programs read them.
+    install_translations(*QCoreApplication::instance());
     folder_ = dir_.filePath(QStringLiteral("logs"));
     QVERIFY(QDir().mkpath(folder_));
     // This zone's changes of 2026: forward in spring, back in autumn.

@@ -3,6 +3,7 @@
 #include <QtTest/QtTest>
 
 #include "airquality/air_quality_report.h"
+#include "i18n/translations.h"
 #include "logfile/log_row.h"
 #include "viewer/air_quality_chart.h"
 #include "viewer/air_quality_pane.h"
@@ -38,6 +39,7 @@ Q_DECLARE_METATYPE(ShowMode)
 class ViewerAirQualityTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void show_choice_changes_what_is_drawn();
     void followed_hours_draw_as_a_fresh_chart_data();
     void followed_hours_draw_as_a_fresh_chart();
@@ -269,6 +271,11 @@ void ViewerAirQualityTest::day_ticks_at_local_midnight() {
         QCOMPARE(axis->tickVectorLabels()[i].section(u'\n', 0, 0),
                  QString::number(at.date().day()));
     }
+}
+
+void ViewerAirQualityTest::initTestCase() {
+    // The summary's English plural forms, as the programs read them.
+    install_translations(*QCoreApplication::instance());
 }
 
 QTEST_MAIN(ViewerAirQualityTest)

@@ -223,7 +223,7 @@ void ViewerPatternsTest::calendar_cells_name_their_day() {
 
 void ViewerPatternsTest::category_short_form_where_the_name_does_not_fit() {
     const QFontMetricsF metrics(QApplication::font());
-    const QString name = aqi_category_label(AqiCategory::UnhealthyForSensitiveGroups);
+    const QString name = aqi_category_text(AqiCategory::UnhealthyForSensitiveGroups);
     const double width = metrics.horizontalAdvance(name);
     QCOMPARE(aqi_category_fitting(AqiCategory::UnhealthyForSensitiveGroups, metrics, width), name);
     QCOMPARE(aqi_category_fitting(AqiCategory::UnhealthyForSensitiveGroups, metrics, width - 1),

@@ -1,0 +1,122 @@
+// The viewer and the tray in German: the translations built into the programs are found for a
+// German locale, plural forms follow the count, and numbers and dates take the German form.
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include "airquality/shown_text.h"
+#include "i18n/translations.h"
+#include "logfile/log_row.h"
+#include "tray/alert_text.h"
+#include "viewer/history_model.h"
+#include "viewer/log_chart.h"
+#include "viewer/summary_table.h"
+#include "viewer/viewer_window.h"
+
+namespace {
+constexpr int DEADLINE_MS = 60'000;
+}  // namespace
+
+class ViewerGermanTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void texts_in_german_data();
+    void texts_in_german();
+    void window_speaks_german();
+};
+
+void ViewerGermanTest::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    install_translations(*QCoreApplication::instance());
+}
+
+void ViewerGermanTest::texts_in_german_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("category") << aqi_category_text(AqiCategory::UnhealthyForSensitiveGroups)
+                              << QStringLiteral("Ungesund für empfindliche Gruppen");
+    PollutantSummary one_day;
+    one_day.days = 1;
+    one_day.valid_days = 1;
+    QTest::newRow("one day") << valid_days_shown(one_day, 0) << QStringLiteral("1 von 1 Tag");
+    PollutantSummary days;
+    days.days = 3;
+    days.valid_days = 2;
+    QTest::newRow("days") << valid_days_shown(days, 1)
+                          << QStringLiteral("2 von 3 Tagen, 1 ohne Zeilen");
+    QTest::newRow("decimal comma") << shown_concentration(1234.56) << QStringLiteral("1.234,6");
+
+    Alert bad;
+    bad.kind = AlertKind::AirBad;
+    bad.category = AqiCategory::Unhealthy;
+    bad.nowcast_pm2_5 = 56.4;
+    bad.aqi = 151;
+    bad.from_msecs = QDateTime(QDate(2026, 7, 1), QTime(14, 2)).toMSecsSinceEpoch();
+    const AlertText text = alert_text(bad, SensorPlace::Outdoors);
+    QTest::newRow("notification") << text.summary << QStringLiteral("Luftqualität: Ungesund");
+    QTest::newRow("notification body")
+        << text.body
+        << QStringLiteral(
+               "PM2.5-NowCast 56,4 µg/m³ (AQI 151) seit 14:02.\n"
+               "Empfindliche Gruppen sollten längere oder schwere körperliche Anstrengung im "
+               "Freien meiden; alle anderen sollten sie einschränken.");
+}
+
+void ViewerGermanTest::texts_in_german() {
+    QFETCH(QString, shown);
+    QFETCH(QString, expected);
+    QCOMPARE(shown, expected);
+}
+
+void ViewerGermanTest::window_speaks_german() {
+    // 1200 rows a second apart, ATM PM2.5 at 16.1 throughout.
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("pm_log_20260701_100000.txt"));
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(log_header_line());
+    const QDateTime first(QDate(2026, 7, 1), QTime(10, 0));
+    for (int second = 0; second < 1200; ++second) {
+        file.write(
+            log_row_line(second + 1, first.addSecs(second), {"1", "2", "3", "4", "16.1", "20"}));
+    }
+    file.close();
+
+    ViewerWindow window;
+    window.show();
+    window.open_log(log);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.model()->loading() && window.model()->history().span(),
+                             DEADLINE_MS);
+
+    QStringList menus;
+    for (const QAction* menu : window.menuBar()->actions()) menus << menu->text();
+    QCOMPARE(menus, (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Ansicht")}));
+
+    auto* summary = window.findChild<SummaryTable*>();
+    QVERIFY(summary != nullptr);
+    QCOMPARE(summary->horizontalHeaderItem(2)->text(), QStringLiteral("Mittel"));
+    constexpr int ATM_PM2_5 = 4;
+    QTRY_COMPARE_WITH_TIMEOUT(summary->item(ATM_PM2_5, 2)->text(), QStringLiteral("16,1"),
+                              DEADLINE_MS);
+
+    // The row count with the German group separator and plural.
+    QStringList status;
+    for (const QLabel* label : window.statusBar()->findChildren<QLabel*>()) {
+        status << label->text();
+    }
+    QVERIFY2(status.contains(QStringLiteral("1.200 Zeilen")), qPrintable(status.join(u'|')));
+
+    // The chart's description: German words, German numbers and a German date.
+    QTRY_VERIFY_WITH_TIMEOUT(window.chart()->accessibleDescription().contains(
+                                 QStringLiteral("ATM PM2.5: niedrigster Wert 16,1")),
+                             DEADLINE_MS);
+    QVERIFY2(window.chart()->accessibleDescription().startsWith(QStringLiteral("01.07.26 ")),
+             qPrintable(window.chart()->accessibleDescription()));
+}
+
+QTEST_MAIN(ViewerGermanTest)
+#include "viewer_german_test.moc"
