@@ -1148,6 +1148,14 @@ min</translation>
     </message>
 </context>
 <context>
+    <name>TimeAxis</name>
+    <message>
+        <source>%1 %2</source>
+        <comment>day and month: 17 Feb</comment>
+        <translation>%1. %2</translation>
+    </message>
+</context>
+<context>
     <name>TrayApp</name>
     <message>
         <source>No session bus: neither notifications nor a second start can reach this tray.</source>

@@ -25,6 +25,10 @@ bool install(QCoreApplication& application, const QLocale& locale, const QString
 }  // namespace
 
 void install_translations(QCoreApplication& application) {
+    // No language chosen (LANG=C, as scripts and services often run): numbers keep the plain
+    // form of the C locale, without group separators, as they were before there were
+    // languages.
+    if (QLocale().language() == QLocale::C) QLocale::setDefault(QLocale::c());
     const QLocale locale;
     install(application, locale, QStringLiteral("qtbase"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -1,5 +1,6 @@
 #include "viewer/time_axis_ticks.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
@@ -178,7 +179,8 @@ QString label_of(const Placed& tick, const std::optional<QDate>& before, Unit un
         case Unit::Hour:
             main = clock_text(tick.secs_of_day, unit == Unit::Second);
             if (new_year || *before != tick.date) {
-                context = QString::number(tick.date.day()) + u' ' + month_name(tick.date);
+                context = QCoreApplication::translate("TimeAxis", "%1 %2", "day and month: 17 Feb")
+                              .arg(QString::number(tick.date.day()), month_name(tick.date));
                 if (new_year) context += u' ' + year;
             }
             break;

@@ -314,10 +314,11 @@ void FiguresCrossCheckTest::report_and_summary_agree_with_the_exports() {
     QVERIFY2(latest.contains(QStringLiteral("latest NowCast: %1,").arg(nowcast_text)),
              qPrintable(latest));
     QVERIFY2(latest.contains(hour.left(16).replace(u'T', u' ')), qPrintable(latest));
-    QVERIFY(lines.contains(QStringLiteral("  hourly completeness: %1 of %2 hours valid (%3)")
-                               .arg(valid_hours)
-                               .arg(hourly_.size())
-                               .arg(printed(double(valid_hours) / hourly_.size(), 2))));
+    QVERIFY2(lines.contains(QStringLiteral("  hourly completeness: %1 of %2 hours valid (%3)")
+                                .arg(valid_hours)
+                                .arg(hourly_.size())
+                                .arg(printed(double(valid_hours) / hourly_.size(), 2))),
+             qPrintable(lines.join(u'\n')));
     QVERIFY(lines.contains(QStringLiteral("  valid days: %1 of %2 days, %3 without rows")
                                .arg(valid_days)
                                .arg(days)

@@ -192,7 +192,7 @@ void ViewerAirQualityTest::window_show_choice_and_summary() {
 
     QTRY_VERIFY(pane->summary()->text().contains(QStringLiteral("valid days: 1 of 2")));
     const QString summary = pane->summary()->text();
-    QVERIFY2(summary.contains(QStringLiteral("exceedance days: 1 of 1 valid days above 15.0")),
+    QVERIFY2(summary.contains(QStringLiteral("exceedance days: 1 of 1 valid day above 15.0")),
              qPrintable(summary));
     QVERIFY(summary.contains(QStringLiteral("latest NowCast: 20.0, AQI 71 Moderate")));
     QVERIFY(summary.contains(QStringLiteral("hourly completeness: 30 of 30 hours valid")));

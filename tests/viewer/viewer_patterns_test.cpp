@@ -321,7 +321,7 @@ void ViewerPatternsTest::episodes_of_corrected_values() {
     window.air_quality()->set_correction(profile);
     QTRY_COMPARE_WITH_TIMEOUT(list->table()->topLevelItem(0)->text(2), QStringLiteral("45.0"),
                               DEADLINE_MS);
-    QCOMPARE(list->note(), profile.label());
+    QCOMPARE(list->note(), profile.shown_label());
     list->findChild<QDoubleSpinBox*>()->setValue(50);
     QCOMPARE(list->table()->topLevelItemCount(), 0);
 
