@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "airquality/printed_number.h"
+#include "airquality/shown_text.h"
 #include "viewer/aqi_category_text.h"
 #include "viewer/calendar_view.h"
-#include "airquality/shown_text.h"
 
 namespace {
 

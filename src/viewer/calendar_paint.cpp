@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "airquality/printed_number.h"
-#include "viewer/aqi_category_text.h"
 #include "airquality/shown_text.h"
+#include "viewer/aqi_category_text.h"
 
 namespace {
 
