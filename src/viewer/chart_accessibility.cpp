@@ -161,9 +161,9 @@ QString profile_description(std::span<const ProfileBin> hours,
                      "%1: highest on average at %2 (%3 µg/m³) and on %4 (%5 µg/m³).")
                      .arg(pollutant_name(pollutant),
                           locale.toString(QTime(hour->first, 0), QLocale::ShortFormat),
-                          shown_number(hour->second, CONCENTRATION_DECIMALS),
+                          shown_concentration(hour->second),
                           locale.dayName(weekday->first + 1, QLocale::LongFormat),
-                          shown_number(weekday->second, CONCENTRATION_DECIMALS));
+                          shown_concentration(weekday->second));
     }
     return parts.join(u' ');
 }
