@@ -278,7 +278,7 @@
     </message>
 </context>
 <context>
-    <name>CalendarText</name>
+    <name>CalendarDayText</name>
     <message>
         <source>Week %1</source>
         <translation>Woche %1</translation>
@@ -303,6 +303,9 @@
         <source>%1, %2 µg/m³, %3</source>
         <translation>%1, %2 µg/m³, %3</translation>
     </message>
+</context>
+<context>
+    <name>CalendarText</name>
     <message>
         <source>%1 %2</source>
         <translation>%1 %2</translation>
