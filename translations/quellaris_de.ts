@@ -876,6 +876,25 @@ min</translation>
         <source>cannot be read: %1</source>
         <translation>lässt sich nicht lesen: %1</translation>
     </message>
+    <message>
+        <source>unknown time zone &quot;%1&quot;</source>
+        <translation>unbekannte Zeitzone „%1“</translation>
+    </message>
+    <message>
+        <source>no usable PM2.5 or PM10 values (%1 flagged, %2 below %3, %4 codes for no value, %5 rows without a readable time)</source>
+        <translation>keine verwertbaren PM2.5- oder PM10-Werte (%1 markiert, %2 unter %3, %4 Codes für „kein Wert“, %5 Zeilen ohne lesbare Zeit)</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceNotes</name>
+    <message>
+        <source>%1 was measured by more than one instrument at once: the values of sensors_id %2 are used, those of %3 left out</source>
+        <translation>%1 wurde von mehr als einem Messgerät gleichzeitig gemessen: Verwendet werden die Werte von sensors_id %2, die von %3 bleiben außen vor</translation>
+    </message>
+    <message>
+        <source>times without an offset were read in %1, with its summer time; for a file kept in standard time all year, give --ref-zone %2</source>
+        <translation>Zeiten ohne Versatz wurden in %1 mit Sommerzeit gelesen; für eine Datei, die ganzjährig in Normalzeit geführt wird, --ref-zone %2 angeben</translation>
+    </message>
 </context>
 <context>
     <name>ReportText</name>

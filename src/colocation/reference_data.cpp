@@ -1,5 +1,6 @@
 #include "colocation/reference_data.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
@@ -47,7 +48,7 @@ qint64 nominal_interval(qint64 step) {
 // station's instrument replaced by another continues one series; two measuring at once are two
 // series, of which the first is used, and `notes` says so.
 QStringList instruments_used(const std::vector<StampedValue>& sorted, Pollutant pollutant,
-                             QStringList& notes) {
+                             ReferenceData& reference) {
     struct Span {
         QString instrument;
         qint64 first = 0;
@@ -79,10 +80,12 @@ QStringList instruments_used(const std::vector<StampedValue>& sorted, Pollutant 
         }
     }
     if (!overlapping.isEmpty()) {
-        notes.append(QStringLiteral("%1 was measured by more than one instrument at once: the "
-                                    "values of sensors_id %2 are used, those of %3 left out")
-                         .arg(pollutant_name(pollutant), used.join(QStringLiteral(", ")),
-                              overlapping.join(QStringLiteral(", "))));
+        reference.add_note(
+            QT_TRANSLATE_NOOP("ReferenceNotes",
+                              "%1 was measured by more than one instrument at once: the values of "
+                              "sensors_id %2 are used, those of %3 left out"),
+            {pollutant_name(pollutant), used.join(QStringLiteral(", ")),
+             overlapping.join(QStringLiteral(", "))});
     }
     return used;
 }
@@ -93,6 +96,17 @@ struct HourSums {
 };
 
 }  // namespace
+
+void ReferenceData::add_note(const char* text, std::initializer_list<QString> arguments) {
+    QString in_files = QString::fromUtf8(text);
+    QString shown = QCoreApplication::translate("ReferenceNotes", text);
+    for (const QString& argument : arguments) {
+        in_files = in_files.arg(argument);
+        shown = shown.arg(argument);
+    }
+    notes.append(in_files);
+    shown_notes.append(shown);
+}
 
 QString pollutant_key(Pollutant pollutant) {
     return pollutant == Pollutant::Pm2_5 ? QStringLiteral("pm2_5") : QStringLiteral("pm10");
@@ -112,7 +126,7 @@ void place_reference_values(std::vector<StampedValue> values, StampMarks marks, 
     for (const Pollutant pollutant : POLLUTANTS) {
         const int index = pollutant_index(pollutant);
         const int column = pollutant_column(REFERENCE_COLUMNS, pollutant);
-        const QStringList used = instruments_used(values, pollutant, reference.notes);
+        const QStringList used = instruments_used(values, pollutant, reference);
         if (used.isEmpty()) continue;
         std::vector<qint64> stamps;
         for (const StampedValue& value : values) {

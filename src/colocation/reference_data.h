@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -49,9 +50,15 @@ struct ReferenceData {
     std::array<std::vector<TimedValue>, 2> days;  // the daily values of daily pollutants
     std::array<qint64, 2> values{};               // values read per pollutant
     ReferenceSkips skipped;
-    QStringList notes;  // what a reader should know about how the file was read
+    // What a reader should know about how the file was read: in English as files keep it, and
+    // the same notes in the user's language for the window and the command line.
+    QStringList notes;
+    QStringList shown_notes;
 
     bool has(Pollutant pollutant) const { return values[pollutant_index(pollutant)] > 0; }
+    // Adds a note from its English text, marked with QT_TRANSLATE_NOOP("ReferenceNotes", ...),
+    // and the arguments for its %1, %2, ...
+    void add_note(const char* text, std::initializer_list<QString> arguments);
 };
 
 // A value of a reference file: when it was measured (start or end of its interval, as the file

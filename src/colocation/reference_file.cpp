@@ -264,7 +264,9 @@ ReferenceRead parse_reference_text(const QByteArray& text, const QString& name,
     if (!options.zone.isEmpty()) {
         const auto named = zone_from_name(options.zone);
         if (!named) {
-            return prefixed(name, QStringLiteral("unknown time zone \"%1\"").arg(options.zone));
+            return prefixed(name,
+                            QCoreApplication::translate("ReferenceFile", "unknown time zone \"%1\"")
+                                .arg(options.zone));
         }
         zone = *named;
     }
@@ -294,9 +296,10 @@ ReferenceRead parse_reference_text(const QByteArray& text, const QString& name,
     if (error) return prefixed(name, *error);
     if (reader.values.empty()) {
         const ReferenceSkips& skipped = reader.data.skipped;
-        return prefixed(name, QStringLiteral("no usable PM2.5 or PM10 values (%1 flagged, %2 "
-                                             "below %3, %4 codes for no value, %5 rows without "
-                                             "a readable time)")
+        return prefixed(name, QCoreApplication::translate(
+                                  "ReferenceFile",
+                                  "no usable PM2.5 or PM10 values (%1 flagged, %2 below %3, %4 "
+                                  "codes for no value, %5 rows without a readable time)")
                                   .arg(skipped.flagged)
                                   .arg(skipped.below_minimum)
                                   .arg(options.minimum)
@@ -306,10 +309,11 @@ ReferenceRead parse_reference_text(const QByteArray& text, const QString& name,
     if (reader.data.name.isEmpty()) reader.data.name = name;
     if (reader.first_local_clock && zone.hasDaylightTime()) {
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(*reader.first_local_clock, zone);
-        reader.data.notes.append(
-            QStringLiteral("times without an offset were read in %1, with its summer time; for "
-                           "a file kept in standard time all year, give --ref-zone %2")
-                .arg(QString::fromUtf8(zone.id()), offset_name(zone.standardTimeOffset(at))));
+        reader.data.add_note(
+            QT_TRANSLATE_NOOP("ReferenceNotes",
+                              "times without an offset were read in %1, with its summer time; for "
+                              "a file kept in standard time all year, give --ref-zone %2"),
+            {QString::fromUtf8(zone.id()), offset_name(zone.standardTimeOffset(at))});
     }
     // Only a stamp that ends its hour is written 24:00; OpenAQ's archive marks the end too.
     const StampMarks marks =

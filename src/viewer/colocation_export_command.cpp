@@ -125,7 +125,7 @@ std::optional<ExportFailure> run_colocation_export(const ViewerOptions& options,
                 2};
         }
     }
-    for (const QString& note : made.reference.notes) print_note(note);
+    for (const QString& note : made.reference.shown_notes) print_note(note);
 
     QByteArray bytes;
     if (*options.colocation_as == ColocationExport::Pairs) {

@@ -236,7 +236,7 @@ QString ColocationPane::colocation_note_text(const Colocation& colocation,
                      "neither is the truth, so no accuracy targets and no correction.")
                 : tr("EPA's targets (2021) are for PM2.5 at 24 hours.");
     text += u' ' + tr("Sensor: %1.").arg(sensor_note);
-    for (const QString& note : figures_->reference.notes) text += u' ' + note + u'.';
+    for (const QString& note : figures_->reference.shown_notes) text += u' ' + note + u'.';
     return text;
 }
 

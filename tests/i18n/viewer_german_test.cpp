@@ -8,6 +8,7 @@
 #include <QtTest/QtTest>
 
 #include "airquality/shown_text.h"
+#include "colocation/reference_data.h"
 #include "i18n/translations.h"
 #include "logfile/log_row.h"
 #include "tray/alert_text.h"
@@ -49,6 +50,23 @@ void ViewerGermanTest::texts_in_german_data() {
     QTest::newRow("days") << valid_days_shown(days, 1)
                           << QStringLiteral("2 von 3 Tagen, 1 ohne Zeilen");
     QTest::newRow("decimal comma") << shown_concentration(1234.56) << QStringLiteral("1.234,6");
+    // A reference file's note: German on screen, English as the co-location files keep it.
+    ReferenceData reference;
+    reference.add_note(QT_TRANSLATE_NOOP("ReferenceNotes",
+                                         "%1 was measured by more than one instrument at once: "
+                                         "the values of sensors_id %2 are used, those of %3 left "
+                                         "out"),
+                       {QStringLiteral("PM2.5"), QStringLiteral("7"), QStringLiteral("9")});
+    QTest::newRow("reference note")
+        << reference.shown_notes.value(0)
+        << QStringLiteral(
+               "PM2.5 wurde von mehr als einem Messgerät gleichzeitig gemessen: "
+               "Verwendet werden die Werte von sensors_id 7, die von 9 bleiben außen vor");
+    QTest::newRow("reference note in files")
+        << reference.notes.value(0)
+        << QStringLiteral(
+               "PM2.5 was measured by more than one instrument at once: the values of "
+               "sensors_id 7 are used, those of 9 left out");
 
     Alert bad;
     bad.kind = AlertKind::AirBad;
