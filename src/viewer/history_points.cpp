@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include "logfile/log_file_reader.h"
 
@@ -137,7 +138,11 @@ void draw_rollups(const History& history, RollupResolution resolution, qint64 fr
         if (!overlaps(recording, from, to)) continue;
         EnvelopeBuilder& line = drawing.lines[static_cast<std::size_t>(recording.lane)];
         const RollupLevel& level = recording.rollups.level(resolution);
-        auto [first, last] = buckets_around(level, from, to);
+        // Plain variables, not a structured binding: the lambda below uses them, and clang 14
+        // (the sanitizer builds' compiler) cannot capture a binding yet.
+        std::size_t first = 0;
+        std::size_t last = 0;
+        std::tie(first, last) = buckets_around(level, from, to);
         std::size_t begin = first;
         if (resume && r == resume->recording) {
             first = resume->first;
