@@ -1,6 +1,6 @@
 #include <QFile>
 #include <QIcon>
-#include <QtTest>
+#include <QTest>
 
 #include "support/test_platform.h"
 

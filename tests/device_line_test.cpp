@@ -1,6 +1,6 @@
 #include "link/device_line.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<PMReading>)
 

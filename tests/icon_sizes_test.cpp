@@ -1,6 +1,6 @@
 #include "icon_sizes.h"
 
-#include <QtTest>
+#include <QTest>
 
 class IconSizesTest : public QObject {
     Q_OBJECT

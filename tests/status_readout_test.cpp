@@ -2,7 +2,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <thread>
 
 #include "support/test_platform.h"

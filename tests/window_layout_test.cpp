@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <map>
 
 #include "support/test_platform.h"

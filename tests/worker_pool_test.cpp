@@ -1,6 +1,6 @@
 #include "common/worker_pool.h"
 
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <future>

@@ -4,7 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 #include <cstdio>
 
 #include "support/atspi/accessible_desktop.h"

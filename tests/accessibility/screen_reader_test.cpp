@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "logfile/log_row.h"
 #include "support/atspi/accessible_desktop.h"

@@ -10,7 +10,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QtTest/QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include <map>
 
 #include "airquality/hour_rating.h"

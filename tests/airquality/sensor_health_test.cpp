@@ -1,6 +1,6 @@
 #include "airquality/sensor_health.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Closing the window while a BLE scan runs ends the process at once with status 0: the real
 // program in a child process, scanning the simulated BlueZ of this test's private bus.
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include "ble/simulated_bluez_environment.h"
 #include "support/spawned_process.h"

@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "ble/ble_thread_drain.h"
 #include "ble/simulated_bluez_environment.h"

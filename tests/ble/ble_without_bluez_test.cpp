@@ -4,7 +4,7 @@
 // "none" (no bus at all).
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "ble/private_system_bus.h"
 #include "support/test_platform.h"

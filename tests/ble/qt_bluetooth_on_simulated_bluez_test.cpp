@@ -5,7 +5,7 @@
 #include <QLowEnergyController>
 #include <QLowEnergyService>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <mutex>
 

@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "live_recording/air_quality_tracker.h"
 #include "mqtt/bridge_options.h"

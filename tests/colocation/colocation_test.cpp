@@ -1,7 +1,7 @@
 #include <zlib.h>
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 #include "airquality/period_sums.h"

@@ -4,7 +4,8 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "airquality/period_sums.h"
 #include "logfile/log_row.h"

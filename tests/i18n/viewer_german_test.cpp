@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QtTest/QtTest>
+#include <QTest>
 
 #include "airquality/shown_text.h"
 #include "colocation/reference_data.h"

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 #include <cstdio>
 
 #include "logfile/log_file_append.h"

@@ -1,5 +1,5 @@
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "logfile/log_reader.h"
 #include "support/program_run.h"

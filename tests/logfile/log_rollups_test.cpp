@@ -3,7 +3,7 @@
 // what was stored and believes nothing stale or damaged.
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #include "mqtt/bridge_options.h"
 
 #include <QTemporaryDir>
-#include <QtTest/QtTest>
+#include <QTest>
 
 #include "mqtt/bridge_config_file.h"
 #include "mqtt/broker_address.h"

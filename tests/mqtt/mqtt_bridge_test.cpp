@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QtTest/QtTest>
+#include <QTest>
 #include <map>
 #include <vector>
 
@@ -309,9 +309,14 @@ private slots:
             set_modified(target, -30);
             ignored = desktop.filePath(change == "impossible" ? "pm_log_99999999_999999.txt"
                                                               : "pm_log_20260131_162500.txt");
-            write_file(ignored, change == "impossible" ? log_bytes(3, 900)
-                                                       : "\x7f"
-                                                         "ELF\n");
+            // Whole at once: an empty file with a log's name is a recording that has just
+            // begun, which the bridge rightly follows until its first line shows otherwise.
+            const QString whole = desktop.filePath("ignored.tmp");
+            write_file(whole, change == "impossible" ? log_bytes(3, 900)
+                                                     : "\x7f"
+                                                       "ELF\n");
+            QVERIFY(::rename(QFile::encodeName(whole).constData(),
+                             QFile::encodeName(ignored).constData()) == 0);
         } else if (change == "backlog") {
             write_file(target, log_bytes(600, 100));
         } else if (change == "replaced") {

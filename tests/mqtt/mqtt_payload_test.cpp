@@ -1,7 +1,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest/QtTest>
+#include <QTest>
+#include <QTimeZone>
 #include <cmath>
 
 #include "mqtt/connection_event.h"

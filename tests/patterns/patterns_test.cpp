@@ -2,7 +2,7 @@
 // shape repeated with known peaks, a gap shorter and one longer than 30 minutes between peaks,
 // and a last day too short to be valid.
 #include <QBuffer>
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 #include <limits>
 #include <map>

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 #include "support/serial/usb_rig.h"
 

@@ -1,6 +1,6 @@
 #include "link/usb_port_match.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(SerialPortRecord)
 

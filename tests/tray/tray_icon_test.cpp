@@ -1,7 +1,7 @@
 // The tray icon read back as pixels: the disc in the category's EPA colour, the number drawn
 // large enough to read in the colour that stands out on it, grey with a dash when stopped, the
 // problem mark.
-#include <QtTest>
+#include <QTest>
 
 #include "tray/tray_icon_image.h"
 

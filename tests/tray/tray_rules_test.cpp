@@ -2,7 +2,7 @@
 // turning bad and better, hovering, short peaks, the recording stopping and coming back, and
 // problems of the sensor; and the lines the tooltip and the menu show for where that leaves
 // things. Times are UTC; rows are a minute apart unless a step says otherwise.
-#include <QtTest>
+#include <QTest>
 
 #include "tray/live_alerts.h"
 #include "tray/status_lines.h"

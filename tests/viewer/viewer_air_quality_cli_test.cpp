@@ -1,10 +1,11 @@
 // The air-quality exports of the command line on a small recording made over two summer days in
 // Berlin, checked line by line: hours and days in local standard time, the figures, the note.
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QtTest/QtTest>
+#include <QTest>
 
 #include "logfile/log_row.h"
 #include "support/program_run.h"

@@ -1,6 +1,7 @@
 // What the air-quality views draw for each Show choice, and what the summary says, on hours made
 // for the purpose: three standard-time days, the last one short.
-#include <QtTest/QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "airquality/air_quality_report.h"
 #include "i18n/translations.h"

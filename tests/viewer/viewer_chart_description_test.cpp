@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QTemporaryDir>
-#include <QtTest/QtTest>
+#include <QTest>
 
 #include "logfile/log_row.h"
 #include "viewer/air_quality_pane.h"

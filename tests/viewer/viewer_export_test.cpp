@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <QtTest/QtTest>
+#include <QTest>
 #include <cmath>
 
 #include "logfile/log_file_append.h"

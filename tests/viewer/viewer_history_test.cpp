@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QtTest/QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include <cmath>
 
 #include "airquality/rollup_cache.h"

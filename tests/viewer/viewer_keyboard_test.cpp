@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QtTest/QtTest>
+#include <QTest>
 
 #include "logfile/log_row.h"
 #include "viewer/air_quality_pane.h"

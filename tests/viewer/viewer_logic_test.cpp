@@ -1,7 +1,7 @@
 // The viewer's pure parts: reducing spans to pixel columns with gaps kept, choosing the rollup
 // for a zoom, a pinned view following the data's end, lanes for overlapping recordings, CSV
 // lines, reading the command line, the ticks of a time axis.
-#include <QtTest/QtTest>
+#include <QTest>
 #include <cmath>
 #include <limits>
 

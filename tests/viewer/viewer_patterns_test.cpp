@@ -9,7 +9,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QtTest/QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "logfile/log_row.h"
 #include "support/program_run.h"

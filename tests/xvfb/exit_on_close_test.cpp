@@ -1,7 +1,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "support/program_run.h"
 #include "support/spawned_process.h"
