@@ -6,6 +6,7 @@
 # Usage: scripts/check-package.sh [BUILD_DIR]   (default build; a Release build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/scratch.sh
 source scripts/lib/xvfb.sh
 build=${1:-build}
 deb=$(scripts/package.sh "$build" | tail -n1)
@@ -16,16 +17,7 @@ lintian --fail-on error "$deb"
 
 apt-get install --simulate "$deb" >/dev/null
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-monitor_pid=""
-cleanup() {
-  [[ -n $monitor_pid ]] && kill "$monitor_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+make_scratch
 
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
@@ -60,9 +52,11 @@ for link in "$root"/usr/bin/*; do
 done
 
 start_xvfb "$tmp"
+pids+=("$xvfb_pid")
 mkdir -p "$tmp/home"
 HOME=$tmp/home QT_QPA_PLATFORM=xcb "$root/usr/bin/quellaris-monitor" >"$tmp/monitor.out" 2>&1 &
 monitor_pid=$!
+pids+=("$monitor_pid")
 window=$(timeout 120 xdotool search --sync --onlyvisible --pid "$monitor_pid" | head -n1) ||
   fail "no window of the monitor started through usr/bin"
 # Qt sets _NET_WM_ICON only for a window that has an icon: the one read from app_icon.ico.
@@ -71,7 +65,7 @@ xprop -id "$window" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
 "$build/tools/wm-close/quellaris-wm-close" --timeout 60 "$monitor_pid" >/dev/null
 status=0
 wait "$monitor_pid" || status=$?
-monitor_pid=""
+pids=("$xvfb_pid")  # the monitor has ended
 if grep -q "Icon engine error" "$tmp/monitor.out"; then
   fail "$(grep "Icon engine error" "$tmp/monitor.out")"
 fi

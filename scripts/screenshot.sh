@@ -4,26 +4,19 @@
 # Defaults: build/window.png and build/src/quellaris-monitor. Needs xvfb, xdotool, imagemagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/scratch.sh"
 source "$root/scripts/lib/xvfb.sh"
 out=${1:-$root/build/window.png}
 exe=${2:-$root/build/src/quellaris-monitor}
 [[ -x $exe ]] || { echo "no executable at $exe (build first)" >&2; exit 1; }
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+make_scratch
 
 start_xvfb "$tmp"
+pids+=("$xvfb_pid")
 
 QT_QPA_PLATFORM=xcb "$exe" &
-app_pid=$!
+pids+=($!)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quellaris$' | head -n1)
 sleep 1  # let the first paint finish
 mkdir -p "$(dirname "$out")"

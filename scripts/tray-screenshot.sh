@@ -6,19 +6,13 @@
 # Defaults: docs/ and build/src/tray/quellaris-tray. Needs xvfb, dbus, dunst, trayer, imagemagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/scratch.sh"
 source "$root/scripts/lib/xvfb.sh"
 out=${1:-$root/docs}
 exe=${2:-$root/build/src/tray/quellaris-tray}
 [[ -x $exe ]] || { echo "no executable at $exe (build first)" >&2; exit 1; }
 
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+make_scratch
 
 start_xvfb "$tmp"
 pids+=("$xvfb_pid")

@@ -6,23 +6,16 @@
 # imagemagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/scratch.sh"
 source "$root/scripts/lib/xvfb.sh"
 out=${1:-$root/docs/viewer-de.png}
 exe=${2:-$root/build/src/viewer/quellaris-viewer}
 [[ -x $exe ]] || { echo "no executable at $exe (build first)" >&2; exit 1; }
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+make_scratch
 
 start_xvfb "$tmp" 1300x800x24
+pids+=("$xvfb_pid")
 
 # Three days of 1-minute rows: a clean background with an evening peak each day.
 mkdir -p "$tmp/logs"
@@ -43,7 +36,7 @@ with open(path, "w") as log:
 PY
 HOME=$tmp XDG_CACHE_HOME=$tmp/cache LANG=de_DE.UTF-8 LANGUAGE=de LC_ALL= TZ=Europe/Berlin \
   QT_QPA_PLATFORM=xcb "$exe" "$tmp/logs" >"$tmp/viewer.log" 2>&1 &
-app_pid=$!
+pids+=($!)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name 'Quellaris Viewer' | head -n1)
 xdotool windowmove "$window" 0 0
 sleep 3  # the figures follow the first frame
